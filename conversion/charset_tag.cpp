@@ -14,8 +14,22 @@ namespace orvela {
 
 namespace {
 
-// The double-byte encoding the file is in once converted: Big5 for direction 1, GBK else.
-enum class Dbcs { kBig5, kGbk };
+// The encoding the file is in once converted. In UTF-8 every byte below 0x80 is a
+// character of its own, so it is read byte by byte.
+enum class Dbcs { kBig5, kGbk, kUtf8 };
+
+Dbcs NewEncoding(int direction) {
+  switch (direction) {
+    case 1:
+    case 7:
+      return Dbcs::kBig5;
+    case 4:
+    case 5:
+      return Dbcs::kUtf8;
+    default:
+      return Dbcs::kGbk;
+  }
+}
 
 bool IsLead(unsigned char b) {
   return b >= 0x81 && b <= 0xFE;
@@ -30,7 +44,7 @@ bool IsTrail(Dbcs dbcs, unsigned char b) {
 // Every byte below 0x40 ('<', '>', quotes, '=', spaces, line breaks) is a character of its
 // own: no trail byte is that low.
 std::size_t CharLength(std::string_view s, std::size_t i, Dbcs dbcs) {
-  return IsLead(s[i]) && i + 1 < s.size() && IsTrail(dbcs, s[i + 1]) ? 2 : 1;
+  return dbcs != Dbcs::kUtf8 && IsLead(s[i]) && i + 1 < s.size() && IsTrail(dbcs, s[i + 1]) ? 2 : 1;
 }
 
 bool IsSpace(char c) {
@@ -163,8 +177,23 @@ Names NamesFor(int direction) {
                                                     "x-gbk",  "cp936", "windows-936"};
   static const std::vector<std::string_view> big5 = {"big5", "big5-hkscs", "x-x-big5", "cp950",
                                                      "windows-950"};
-  if (direction == 1) return {gbk, "big5"};
-  return {big5, direction == 2 ? "GB2312" : "gbk"};
+  static const std::vector<std::string_view> utf8 = {"utf-8", "utf8"};
+  switch (direction) {
+    case 1:
+      return {gbk, "big5"};
+    case 2:
+      return {big5, "GB2312"};
+    case 3:
+      return {big5, "gbk"};
+    case 4:
+      return {gbk, "utf-8"};
+    case 5:
+      return {big5, "utf-8"};
+    case 6:
+      return {utf8, "gbk"};
+    default:
+      return {utf8, "big5"};
+  }
 }
 
 }  // namespace
@@ -179,8 +208,18 @@ int CharsetTagDirection(ConversionMode mode, bool optionOn) {
       return 2;
     case ConversionMode::RbBig52GBK:
       return 3;
+    case ConversionMode::RbGB2Utf8:
+      return 4;
+    case ConversionMode::RbBig52Utf8:
+      return 5;
+    case ConversionMode::RbUtf82GB:
+      return 6;
+    case ConversionMode::RbUtf82Big5:
+      return 7;
     case ConversionMode::RbGB2GBK:
     case ConversionMode::RbGBK2GB:
+    case ConversionMode::RbUtf8Sc2Tc:
+    case ConversionMode::RbUtf8Tc2Sc:
       break;
   }
   return 0;
@@ -203,7 +242,7 @@ struct HeadScan {
 };
 
 HeadScan ScanHead(int direction, std::string_view s) {
-  const Dbcs dbcs = direction == 1 ? Dbcs::kBig5 : Dbcs::kGbk;
+  const Dbcs dbcs = NewEncoding(direction);
   const Names names = NamesFor(direction);
   // A zero byte ends the text that is looked at.
   s = s.substr(0, std::min(s.find('\0'), s.size()));
@@ -257,7 +296,7 @@ std::optional<std::size_t> CharsetHeadEnd(int direction, std::string_view text) 
 }
 
 int AlterCharsetTag(int direction, const std::string& path) {
-  if (direction < 1 || direction > 3) return 0;
+  if (direction < 1 || direction > kLastCharsetTagDirection) return 0;
   try {
     WholeFile file = ReadWholeFile(path);
     if (!file.bytes) return 0;

@@ -14,7 +14,14 @@ namespace orvela {
 
 namespace {
 const char* Name(SourceEncoding encoding) {
-  return encoding == SourceEncoding::kGbk ? "GBK" : "Big5";
+  switch (encoding) {
+    case SourceEncoding::kGbk:
+      return "GBK";
+    case SourceEncoding::kBig5:
+      return "Big5";
+    default:
+      return "UTF-8";
+  }
 }
 
 const CodePageChars& Chars(SourceEncoding encoding) {
@@ -84,7 +91,9 @@ constexpr double kMargin = 0.2;
 }  // namespace
 
 SourceEncoding SourceEncodingOf(ConversionMode mode) {
-  return mode == ConversionMode::RbBig52GB || mode == ConversionMode::RbBig52GBK
+  if (ReadsUtf8(mode)) return SourceEncoding::kUtf8;
+  return mode == ConversionMode::RbBig52GB || mode == ConversionMode::RbBig52GBK ||
+                 mode == ConversionMode::RbBig52Utf8
              ? SourceEncoding::kBig5
              : SourceEncoding::kGbk;
 }
@@ -189,14 +198,26 @@ struct UnitScan {
 // in GBK, 議 in Big5, 岑参 as U+1BF2 and more), but seldom for ones that real text
 // uses: two-byte letters inside words of Latin letters (café), three-byte
 // characters in the ranges above, four-byte ones.
+// For a UTF-8 source every invalid sequence is counted; else the scan ends at the first.
 struct Utf8Scan {
+  explicit Utf8Scan(bool countInvalid) : countInvalid(countInvalid) {}
+  const bool countInvalid;
   bool valid = true;
   long sequences = 0, likely = 0;
   bool wide = false;
   bool prevLetter = false;  // the byte before the next one to take is an ASCII letter
+  std::size_t offset = 0;   // bytes taken before
+  long invalid = 0;
+  std::size_t firstInvalid = 0;
 
   std::size_t operator()(const unsigned char* p, std::size_t n, bool final) {
-    if (!valid) return n;
+    const std::size_t taken = Take(p, n, final);
+    offset += taken;
+    return taken;
+  }
+
+  std::size_t Take(const unsigned char* p, std::size_t n, bool final) {
+    if (!valid && !countInvalid) return n;
     std::size_t i = 0;
     while (i < n) {
       if (p[i] < 0x80) {
@@ -211,7 +232,11 @@ struct Utf8Scan {
       U8_NEXT(p + i, k, static_cast<int32_t>(std::min<std::size_t>(n - i, 4)), c);
       if (c < 0) {
         valid = false;
-        return n;
+        if (!countInvalid) return n;
+        if (invalid++ == 0) firstInvalid = offset + i;
+        prevLetter = false;
+        i += static_cast<std::size_t>(k);
+        continue;
       }
       if (k == 2) {
         if (!final && i + 2 == n) break;  // the byte after it counts
@@ -255,12 +280,15 @@ void Finish(Scan& scan, std::string& carry) {
 }
 }  // namespace
 
+// For a UTF-8 source, own and others read the text as GBK and as Big5: the evidence
+// for a legacy file given to a UTF-8 mode.
 struct EncodingGuard::State {
   explicit State(SourceEncoding s)
       : source(s),
         other(s == SourceEncoding::kGbk ? SourceEncoding::kBig5 : SourceEncoding::kGbk),
-        own(s, true),
-        others(other, false) {}
+        utf8(s == SourceEncoding::kUtf8),
+        own(s == SourceEncoding::kUtf8 ? SourceEncoding::kGbk : s, true),
+        others(other, s == SourceEncoding::kUtf8) {}
   SourceEncoding source, other;
   std::string head;  // the first four bytes, for a byte-order mark
   bool ascii = true;
@@ -283,7 +311,32 @@ void EncodingGuard::Feed(std::string_view piece) {
 }
 
 bool EncodingGuard::Settled() const {
-  return state_->head.size() == 4 && ByteOrderMark(state_->head);
+  if (state_->head.size() < 4) return false;
+  const std::optional<std::string> mark = ByteOrderMark(state_->head);
+  return mark && !(state_->source == SourceEncoding::kUtf8 && *mark == "UTF-8");
+}
+
+// A UTF-8 source: a UTF-16 or UTF-32 mark refuses it; then it must be valid UTF-8. A
+// text that is not, or that is valid only by chance (no character real UTF-8 text would
+// hold) and reads cleanly as common GBK or Big5 characters, is named as that code page.
+std::optional<std::string> EncodingGuard::Utf8Verdict(State& s) {
+  if (std::optional<std::string> utf = ByteOrderMark(s.head); utf && *utf != "UTF-8")
+    return "以 " + *utf + " 字节顺序标记开头，是 " + *utf + " 文本，不是 UTF-8 文本";
+  if (s.ascii || s.utf8.Looks()) return std::nullopt;
+  // own reads GBK, others Big5; both count their invalid units here.
+  const UnitScan* best = nullptr;
+  for (const UnitScan* reading : {&s.own, &s.others})
+    if (reading->invalid == 0 && reading->score.hanzi > 0 &&
+        Ratio(reading->score) >= kOtherAtLeast &&
+        (!best || Ratio(reading->score) > Ratio(best->score)))
+      best = reading;
+  if (best)
+    return std::string("看来是 ") + (best == &s.own ? "GBK" : "Big5") + " 文本，不是 UTF-8 文本";
+  if (s.utf8.invalid > 0)
+    return "含有 " + std::to_string(s.utf8.invalid) +
+           " 处 UTF-8 中无效的字节序列，第一处位于第 " + std::to_string(s.utf8.firstInvalid) +
+           " 字节";
+  return std::nullopt;
 }
 
 std::optional<std::string> EncodingGuard::Verdict() {
@@ -292,6 +345,7 @@ std::optional<std::string> EncodingGuard::Verdict() {
   Finish(s.own, s.ownCarry);
   Finish(s.others, s.othersCarry);
   const char* name = Name(s.source);
+  if (s.source == SourceEncoding::kUtf8) return Utf8Verdict(s);
   if (std::optional<std::string> utf = ByteOrderMark(s.head))
     return "以 " + *utf + " 字节顺序标记开头，是 " + *utf + " 文本，不是 " + name + " 文本";
   if (s.ascii) return std::nullopt;

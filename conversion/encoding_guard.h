@@ -1,6 +1,7 @@
-// Whether a file's bytes are text in the code page a conversion mode starts from:
-// nothing is converted that the mode would damage (UTF-8 or UTF-16 text, a binary,
-// text of the other code page, a file converted already).
+// Whether a file's bytes are text in the encoding a conversion mode starts from:
+// nothing is converted that the mode would damage (UTF-8 or UTF-16 text given to a
+// GBK or Big5 mode, GBK or Big5 text given to a UTF-8 one, a binary, text of the other
+// code page, a file converted already).
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 
 namespace orvela {
 
-enum class SourceEncoding { kGbk, kBig5 };
+enum class SourceEncoding { kGbk, kBig5, kUtf8 };
 
 SourceEncoding SourceEncodingOf(ConversionMode mode);
 
@@ -38,6 +39,7 @@ class EncodingGuard {
 
  private:
   struct State;
+  static std::optional<std::string> Utf8Verdict(State& s);
   std::unique_ptr<State> state_;
 };
 

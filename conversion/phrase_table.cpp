@@ -7,7 +7,7 @@
 
 #include "conversion/char_map_table.h"
 #include "conversion/codepage_chars.h"
-#include "conversion/icu_codepage.h"
+#include "conversion/codepage_encoding.h"
 
 namespace orvela {
 
@@ -18,45 +18,14 @@ constexpr std::uint32_t kOpensStepKey = 1u << 19;  // so does it if a first-step
 constexpr std::uint32_t kNotClean = 1u << 20;      // it may begin a key of some step
 constexpr std::uint32_t kFlags = kOpensPhrase | kSensitive | kOpensStepKey | kNotClean;
 
-// The exact cp936 bytes of each character it holds (BMP only; 0 where it has
-// none), and whether cp950 holds the character too.
-struct Cp936Encoding {
-  std::vector<std::uint32_t> encode = std::vector<std::uint32_t>(65536, 0);
-  std::vector<bool> inBig5 = std::vector<bool>(65536, false);
-};
-
-const Cp936Encoding& Cp936() {
-  static const Cp936Encoding encoding = [] {
-    Cp936Encoding e;
-    const CodePageChars& chars = Cp936Chars();
-    IcuCodePage gbk(kCp936), big5(kCp950);
-    for (unsigned a = 0; a < 0x100; ++a)
-      for (unsigned b = 0; b < 0x100; ++b) {
-        const char32_t cp = chars.decode[TwoBytes(a, b)];
-        const unsigned length = chars.UnitLength(a, b);
-        if (cp >= 0x10000 || (length == 1 && b > 0)) continue;
-        const std::string bytes = length == 1
-                                      ? std::string(1, static_cast<char>(a))
-                                      : std::string{static_cast<char>(a), static_cast<char>(b)};
-        if (gbk.Encode(cp, false) != bytes) continue;
-        e.encode[cp] = length == 1 ? OneByte(a) : TwoByteOut(a, b);
-        e.inBig5[cp] = big5.Encode(cp, false).has_value();
-      }
-    return e;
-  }();
-  return encoding;
-}
-
 unsigned UnitLength(std::uint32_t entry) {
   return entry & kPairBit ? 2 : 1;
 }
 }  // namespace
 
 std::uint32_t PhraseTable::EncodeChar(char32_t c) const {
-  if (c >= 0x10000) return 0;
-  const Cp936Encoding& cp936 = Cp936();
-  if (target_ == MappingTarget::kBig5 && c >= 0x80 && !cp936.inBig5[c]) return 0;
-  return cp936.encode[c];
+  if (target_ == MappingTarget::kBig5 && c >= 0x80 && !Cp950Encoding().Of(c)) return 0;
+  return Cp936Encoding().Of(c);
 }
 
 namespace {
@@ -88,7 +57,7 @@ PhraseTable::PhraseTable(const ConversionChain& chain, const ByteTable& byChar,
       units_(std::make_unique<ByteTable>()),
       segmentation_(EmptyTrie({chain.segmentation})),
       firstStepKeys_(EmptyTrie(FirstStepOwn(chain))) {
-  const Cp936Encoding& cp936 = Cp936();
+  const CodePageEncoding& cp936 = Cp936Encoding();
   for (const auto& group : chain.steps)
     for (const PhraseDictionary* dict : group)
       if (dict->HasLongKeys())
@@ -143,7 +112,7 @@ PhraseTable::PhraseTable(const ConversionChain& chain, const ByteTable& byChar,
   auto unitsOf = [&](const std::u32string& key, std::vector<std::uint16_t>& units) {
     units.clear();
     for (char32_t c : key) {
-      const std::uint32_t enc = c < 0x10000 ? cp936.encode[c] : 0;
+      const std::uint32_t enc = cp936.Of(c);
       if (enc >> 24 != 2) return false;
       units.push_back(static_cast<std::uint16_t>(enc));
     }

@@ -65,6 +65,10 @@ void PieceConverter::Finish(const Sink& sink) {
 }
 
 void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
+  if (!started_) {
+    piece = WithoutDroppedMark(mode_, piece);
+    started_ = true;
+  }
   if (piece.empty()) return;
   out_.clear();
   AppendMode(mode_, piece, mapping_, out_, scratch_);

@@ -62,6 +62,7 @@ class PieceConverter {
   std::size_t searched_ = 0;  // of those, known to hold no byte below 0x40
   std::size_t room_ = 0;
   std::string out_, scratch_;  // one piece converted, and between a mode's two steps
+  bool started_ = false;       // the text's start (and a byte-order mark there) is past
   bool headDone_ = false;      // the tag step has run: converted bytes pass straight on
   std::string head_;           // converted bytes held for the tag step
 };

@@ -20,6 +20,7 @@
 #include "base/safe_rewrite.h"
 #include "base/whole_file.h"
 #include "conversion/charset_tag.h"
+#include "conversion/codepage_coverage.h"
 #include "conversion/display_name.h"
 #include "conversion/encoding_guard.h"
 
@@ -140,6 +141,11 @@ class ConvertedText : public NewText {
       }
     }
     if (options_.checkEncoding && !aside) guard.emplace(SourceEncodingOf(mode_));
+    // UTF-8 going to a code page: no character may be lost to "?".
+    std::optional<CodePageCoverage> coverage;
+    if (options_.checkEncoding &&
+        (mode_ == ConversionMode::RbUtf82GB || mode_ == ConversionMode::RbUtf82Big5))
+      coverage.emplace(mode_);
     SameAsOld same(from, size_);
     const auto sink = [&](std::string_view piece) {
       same.Compare(piece);
@@ -156,6 +162,7 @@ class ConvertedText : public NewText {
       at += got.size();
       if (guard) guard->Feed(got);
       if (aside) aside->Feed(got);
+      if (coverage) coverage->Feed(got);
       zero = zero || std::memchr(got.data(), '\0', got.size());
       if (read_) read_(got.size());
       if (guard && guard->Settled()) break;  // refused whatever follows
@@ -167,6 +174,8 @@ class ConvertedText : public NewText {
     if (aside) refused = aside->Verdict();
     if (refused) return refused;
     if (zero) return kZeroByte;
+    if (coverage)
+      if (std::optional<std::string> lacking = coverage->Verdict()) return lacking;
     converter.Finish(sink);
     read_ = nullptr;  // a second pass over the same file is no progress
     if (same.Same()) return std::string();

@@ -37,9 +37,11 @@ struct RunProgress {
 };
 
 struct RunOptions {
-  bool alterCharsetTag = true;  // the charset tag step of the two GB2312/Big5 modes
+  bool alterCharsetTag = true;  // the charset tag step of the modes that change the encoding
   CharMapping mapping = CharMapping::kPhrases;
-  bool checkEncoding = true;  // leave alone a file not in the mode's source code page
+  // Leave alone a file not in the mode's source encoding, and a UTF-8 file holding
+  // characters the code page it goes to lacks.
+  bool checkEncoding = true;
   PieceLimits pieces = {};
   // Called at the start of each file and after each piece read, on the run's thread.
   std::function<void(const RunProgress&)> progress = {};

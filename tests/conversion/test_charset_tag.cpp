@@ -208,7 +208,7 @@ TEST_F(AlterCharsetTagFile, AFileWithNothingToChangeIsNotWritten) {
 TEST_F(AlterCharsetTagFile, OtherDirectionsAndUnreadableFilesGiveZero) {
   std::string path = dir / "page.htm";
   testing::WriteFile(path, page);
-  for (int direction : {0, 4, -1}) EXPECT_EQ(AlterCharsetTag(direction, path), 0) << direction;
+  for (int direction : {0, 8, -1}) EXPECT_EQ(AlterCharsetTag(direction, path), 0) << direction;
   EXPECT_EQ(testing::ReadFile(path), page);
   EXPECT_EQ(AlterCharsetTag(1, dir / "missing.htm"), 0);
   EXPECT_EQ(AlterCharsetTag(1, dir.path().string()), 0);  // a folder

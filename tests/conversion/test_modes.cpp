@@ -68,6 +68,8 @@ std::string Stepwise(ConversionMode mode, std::string_view text) {
       return ConvertBig52GBK(text);
     case ConversionMode::RbGBK2Big5:
       return ConvertGBK2Big5(text);
+    default:
+      break;  // the UTF-8 modes have tests of their own
   }
   return {};
 }

@@ -53,9 +53,27 @@ std::string Source(ConversionMode mode) {
       return Gbk(kPageHead + kTraditionalBody) + "\x81\nx\x81";
     case ConversionMode::RbBig52GB:
     case ConversionMode::RbBig52GBK:
+    case ConversionMode::RbBig52Utf8:
       return Big5(kPageHead + kTraditionalBody) + "\xA4\nx\xA4";
+    case ConversionMode::RbGB2Utf8:
+      return Gbk(kPageHead + kSimplifiedBody) + "\x81\nx\x81";
+    // UTF-8 with a byte-order mark (dropped or kept by the mode), a character neither code
+    // page has, and an invalid sequence before a line break and at the end.
+    case ConversionMode::RbUtf82GB:
+    case ConversionMode::RbUtf8Sc2Tc:
+      return "\xEF\xBB\xBF" + kPageHead + kSimplifiedBody + "\U00020000\xE4\nx\xE4\xB8";
+    case ConversionMode::RbUtf82Big5:
+    case ConversionMode::RbUtf8Tc2Sc:
+      return "\xEF\xBB\xBF" + kPageHead + kTraditionalBody + "\U00020000\xE4\nx\xE4\xB8";
   }
   return {};
+}
+
+// The source without its odd bytes: text that every mode converts, the check on.
+std::string Plain(ConversionMode mode) {
+  const std::string s = Source(mode);
+  if (!ReadsUtf8(mode)) return s.substr(0, s.size() - 4);
+  return s.substr(3, s.find("\U00020000") - 3);
 }
 
 std::string Whole(ConversionMode mode, const std::string& text, CharMapping mapping, bool tag) {
@@ -86,7 +104,7 @@ const Variant kVariants[] = {{CharMapping::kPhrases, true},
 // Every piece size puts the first cut at every offset, inside a character, a phrase and the
 // META line; the head is longer than most pieces.
 TEST(PieceConverter, EveryPieceSizeGivesTheWholeTextsBytes) {
-  for (ConversionMode mode : kAllModes)
+  for (ConversionMode mode : kEveryMode)
     for (const Variant& v : kVariants) {
       const std::string text = Source(mode);
       const std::string whole = Whole(mode, text, v.mapping, v.tag);
@@ -100,7 +118,7 @@ TEST(PieceConverter, EveryPieceSizeGivesTheWholeTextsBytes) {
 
 // The text handed over in parts of every length, however they fall against the pieces.
 TEST(PieceConverter, TextHandedOverInPartsGivesTheWholeTextsBytes) {
-  for (ConversionMode mode : kAllModes)
+  for (ConversionMode mode : kEveryMode)
     for (const Variant& v : kVariants) {
       const std::string text = Source(mode);
       const std::string whole = Whole(mode, text, v.mapping, v.tag);
@@ -155,9 +173,9 @@ std::string Repeat(const std::string& s, int n) {
 
 TEST_F(RunPiecesTest, AFileLargerThanAPieceInEveryModeAsWhole) {
   for (bool inPlace : {false, true})
-    for (ConversionMode mode : kAllModes)
+    for (ConversionMode mode : kEveryMode)
       for (const Variant& v : kVariants) {
-        const std::string text = Repeat(Source(mode).substr(0, Source(mode).size() - 4), 6);
+        const std::string text = (ReadsUtf8(mode) ? "\xEF\xBB\xBF" : "") + Repeat(Plain(mode), 6);
         const std::string path = Lay(text, inPlace);
         const RunReport report = RunConversion(
             {path}, mode,

@@ -1,0 +1,22 @@
+// The bytes of each character that code page 936 or 950 holds exactly (a round trip:
+// the bytes decode to it and it encodes to them), for writing text in the code page.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace orvela {
+
+struct CodePageEncoding {
+  // By BMP code point: a ByteTable entry (OneByte or TwoByteOut), 0 where the code
+  // page lacks the character. No character above the BMP is held.
+  std::vector<std::uint32_t> encode = std::vector<std::uint32_t>(0x10000, 0);
+
+  std::uint32_t Of(char32_t c) const { return c < 0x10000 ? encode[c] : 0; }
+};
+
+// Built at first use, thread-safe.
+const CodePageEncoding& Cp936Encoding();
+const CodePageEncoding& Cp950Encoding();
+
+}  // namespace orvela
