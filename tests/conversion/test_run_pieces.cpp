@@ -63,8 +63,11 @@ std::string Source(ConversionMode mode) {
     case ConversionMode::RbUtf8Sc2Tc:
       return "\xEF\xBB\xBF" + kPageHead + kSimplifiedBody + "\U00020000\xE4\nx\xE4\xB8";
     case ConversionMode::RbUtf82Big5:
-    case ConversionMode::RbUtf8Tc2Sc:
-      return "\xEF\xBB\xBF" + kPageHead + kTraditionalBody + "\U00020000\xE4\nx\xE4\xB8";
+    case ConversionMode::RbUtf8Tc2Sc: {
+      std::string head = kPageHead;
+      head.replace(head.find("头发很长"), std::string("头发很长").size(), "頭髮很長");
+      return "\xEF\xBB\xBF" + head + kTraditionalBody + "\U00020000\xE4\nx\xE4\xB8";
+    }
   }
   return {};
 }
