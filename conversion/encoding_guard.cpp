@@ -333,9 +333,8 @@ std::optional<std::string> EncodingGuard::Utf8Verdict(State& s) {
   if (best)
     return std::string("看来是 ") + (best == &s.own ? "GBK" : "Big5") + " 文本，不是 UTF-8 文本";
   if (s.utf8.invalid > 0)
-    return "含有 " + std::to_string(s.utf8.invalid) +
-           " 处 UTF-8 中无效的字节序列，第一处位于第 " + std::to_string(s.utf8.firstInvalid) +
-           " 字节";
+    return "含有 " + std::to_string(s.utf8.invalid) + " 处 UTF-8 中无效的字节序列，第一处位于第 " +
+           std::to_string(s.utf8.firstInvalid) + " 字节";
   return std::nullopt;
 }
 

@@ -31,7 +31,7 @@ inline constexpr std::array<ConversionMode, 6> kAllModes = {
 
 // The six modes to, from and within UTF-8.
 inline constexpr std::array<ConversionMode, 6> kUtf8Modes = {
-    ConversionMode::RbGB2Utf8, ConversionMode::RbBig52Utf8, ConversionMode::RbUtf82GB,
+    ConversionMode::RbGB2Utf8,   ConversionMode::RbBig52Utf8, ConversionMode::RbUtf82GB,
     ConversionMode::RbUtf82Big5, ConversionMode::RbUtf8Sc2Tc, ConversionMode::RbUtf8Tc2Sc};
 
 inline constexpr std::array<ConversionMode, 12> kEveryMode = {
@@ -55,8 +55,8 @@ std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start)
 // The whole text converted (a mark it starts with dropped as above).
 std::string ApplyMode(ConversionMode mode, std::string_view text,
                       CharMapping mapping = CharMapping::kPhrases);
-// A piece of text converted, appending to out (no mark is dropped); scratch holds the text between two steps. A caller that
-// converts many pieces keeps both, so that their memory is set up once.
+// A piece of text converted, appending to out (no mark is dropped); scratch holds the text between
+// two steps. A caller that converts many pieces keeps both, so that their memory is set up once.
 void AppendMode(ConversionMode mode, std::string_view text, CharMapping mapping, std::string& out,
                 std::string& scratch);
 

@@ -56,7 +56,8 @@ TEST(OrvelaConvert, HelpPrintsTheUsage) {
   EXPECT_NE(o.out.find("Usage: orvela-convert --mode MODE [--no-charset-tag] [--by-char] [--force] "
                        "[--quiet] FILE..."),
             std::string::npos);
-  for (const char* mode : {"gb2gbk", "gbk2gb", "gb2big5", "big52gb", "big52gbk", "gbk2big5"})
+  for (const char* mode : {"gb2gbk", "gbk2gb", "gb2big5", "big52gb", "big52gbk", "gbk2big5",
+                           "gb2utf8", "big52utf8", "utf82gb", "utf82big5", "utf8s2t", "utf8t2s"})
     EXPECT_NE(o.out.find(mode), std::string::npos) << mode;
   EXPECT_NE(o.out.find("1 when any FILE\nwas left alone"), std::string::npos);
   EXPECT_EQ(o.err, "");
@@ -106,6 +107,12 @@ TEST(OrvelaConvert, EachModeNameConvertsFilesInPlace) {
       {"big52gb", Big5(kTraditional), Gbk(kSimplified)},
       {"big52gbk", Big5(kTraditional), Gbk(kTraditional)},
       {"gbk2big5", Gbk(kTraditional), Big5(kTraditional)},
+      {"gb2utf8", Gbk(kSimplified), kSimplified},
+      {"big52utf8", Big5(kTraditional), kTraditional},
+      {"utf82gb", kSimplified, Gbk(kSimplified)},
+      {"utf82big5", kTraditional, Big5(kTraditional)},
+      {"utf8s2t", kSimplified, kTraditional},
+      {"utf8t2s", kTraditional, kSimplified},
   };
   testing::TempDir dir;
   for (const Case& c : cases) {
@@ -190,6 +197,24 @@ TEST(OrvelaConvert, TheEncodingCheckRefusesUnlessForced) {
   Outcome forced = Convert({"--force", "--mode", "gb2gbk", file});
   EXPECT_EQ(forced.exit, 0);
   EXPECT_EQ(ReadFile(file), converted);
+}
+
+// A character GBK lacks: left alone with the first one named, unless forced.
+TEST(OrvelaConvert, AUtf8FileWithCharactersTheCodePageLacksIsLeftAloneUnlessForced) {
+  testing::TempDir dir;
+  const std::string file = dir / "utf8.txt";
+  const std::string text = "第一行\n第二行有“\uD55C”和“\U00020000”。\n";
+  WriteFile(file, text);
+  Outcome refused = Convert({"--mode", "utf82gb", file});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_NE(
+      refused.out.find(file + "：含有 2 个 GBK 中没有的字符，第一个是第 2 行的“\uD55C”（U+D55C）"),
+      std::string::npos)
+      << refused.out;
+  EXPECT_EQ(ReadFile(file), text);
+  Outcome forced = Convert({"--mode", "utf82gb", "--force", file});
+  EXPECT_EQ(forced.exit, 0);
+  EXPECT_EQ(ReadFile(file), Gbk("第一行\n第二行有“?”和“?”。\n"));
 }
 
 TEST(OrvelaConvert, TheCharsetTagIsRewrittenUnlessSwitchedOff) {
