@@ -285,7 +285,7 @@ void Finish(Scan& scan, std::string& carry) {
 struct EncodingGuard::State {
   explicit State(SourceEncoding s)
       : source(s),
-        other(s == SourceEncoding::kGbk ? SourceEncoding::kBig5 : SourceEncoding::kGbk),
+        other(s == SourceEncoding::kBig5 ? SourceEncoding::kGbk : SourceEncoding::kBig5),
         utf8(s == SourceEncoding::kUtf8),
         own(s == SourceEncoding::kUtf8 ? SourceEncoding::kGbk : s, true),
         others(other, s == SourceEncoding::kUtf8) {}
@@ -316,13 +316,15 @@ bool EncodingGuard::Settled() const {
   return mark && !(state_->source == SourceEncoding::kUtf8 && *mark == "UTF-8");
 }
 
-// A UTF-8 source: a UTF-16 or UTF-32 mark refuses it; then it must be valid UTF-8. A
-// text that is not, or that is valid only by chance (no character real UTF-8 text would
-// hold) and reads cleanly as common GBK or Big5 characters, is named as that code page.
+// A UTF-8 source: a UTF-16 or UTF-32 mark refuses it; then it must be valid UTF-8. Text
+// that is not, and reads cleanly as common GBK or Big5 characters, is named as that code
+// page. Valid UTF-8 always passes: a GBK or Big5 text valid as UTF-8 by chance is short
+// and seldom reads as hanzi that way (鲁迅 is U+00B3 U+0478), so the UTF-8 modes leave it
+// as it is or refuse it for characters the code page lacks.
 std::optional<std::string> EncodingGuard::Utf8Verdict(State& s) {
   if (std::optional<std::string> utf = ByteOrderMark(s.head); utf && *utf != "UTF-8")
     return "以 " + *utf + " 字节顺序标记开头，是 " + *utf + " 文本，不是 UTF-8 文本";
-  if (s.ascii || s.utf8.Looks()) return std::nullopt;
+  if (s.ascii || s.utf8.invalid == 0) return std::nullopt;
   // own reads GBK, others Big5; both count their invalid units here.
   const UnitScan* best = nullptr;
   for (const UnitScan* reading : {&s.own, &s.others})
@@ -332,10 +334,8 @@ std::optional<std::string> EncodingGuard::Utf8Verdict(State& s) {
       best = reading;
   if (best)
     return std::string("看来是 ") + (best == &s.own ? "GBK" : "Big5") + " 文本，不是 UTF-8 文本";
-  if (s.utf8.invalid > 0)
-    return "含有 " + std::to_string(s.utf8.invalid) + " 处 UTF-8 中无效的字节序列，第一处位于第 " +
-           std::to_string(s.utf8.firstInvalid) + " 字节";
-  return std::nullopt;
+  return "含有 " + std::to_string(s.utf8.invalid) + " 处 UTF-8 中无效的字节序列，第一处位于第 " +
+         std::to_string(s.utf8.firstInvalid) + " 字节";
 }
 
 std::optional<std::string> EncodingGuard::Verdict() {

@@ -22,7 +22,8 @@ namespace {
 
 using testing::Big5;
 using testing::Gbk;
-constexpr SourceEncoding kGbk = SourceEncoding::kGbk, kBig5 = SourceEncoding::kBig5;
+constexpr SourceEncoding kGbk = SourceEncoding::kGbk, kBig5 = SourceEncoding::kBig5,
+                         kUtf8 = SourceEncoding::kUtf8;
 
 const std::string kSimplified = "简体中文的编码转换，是一件要小心的事情。我们先备份原文件。\n";
 const std::string kTraditional = "繁體中文的編碼轉換，是一件要小心的事情。我們先備份原文件。\n";
@@ -40,6 +41,11 @@ TEST(EncodingGuard, ModesReadTheirSourceCodePage) {
   EXPECT_EQ(SourceEncodingOf(ConversionMode::RbGBK2Big5), kGbk);
   EXPECT_EQ(SourceEncodingOf(ConversionMode::RbBig52GB), kBig5);
   EXPECT_EQ(SourceEncodingOf(ConversionMode::RbBig52GBK), kBig5);
+  EXPECT_EQ(SourceEncodingOf(ConversionMode::RbGB2Utf8), kGbk);
+  EXPECT_EQ(SourceEncodingOf(ConversionMode::RbBig52Utf8), kBig5);
+  for (ConversionMode mode : {ConversionMode::RbUtf82GB, ConversionMode::RbUtf82Big5,
+                              ConversionMode::RbUtf8Sc2Tc, ConversionMode::RbUtf8Tc2Sc})
+    EXPECT_EQ(SourceEncodingOf(mode), kUtf8) << ModeName(mode);
 }
 
 TEST(EncodingGuard, RefusesWithTheReason) {
@@ -88,6 +94,19 @@ TEST(EncodingGuard, RefusesWithTheReason) {
        "看来是 GBK 文本，不是 Big5 文本"},
       {"gbk traditional in a big5 mode", Gbk(Repeat(kTraditional, 3)), kBig5,
        "含有 6 处 Big5 中无效的字节序列，第一处位于第 10 字节"},
+      // UTF-8 modes: real UTF-8 passes, with or without its mark.
+      {"utf-8 in a utf-8 mode", kSimplified, kUtf8, std::nullopt},
+      {"utf-8 with its mark", "\xEF\xBB\xBF" + kTraditional, kUtf8, std::nullopt},
+      {"ascii in a utf-8 mode", "plain text\r\n", kUtf8, std::nullopt},
+      {"utf-16 in a utf-8 mode", utf16le, kUtf8,
+       "以 UTF-16 字节顺序标记开头，是 UTF-16 文本，不是 UTF-8 文本"},
+      {"gb2312 in a utf-8 mode", Gbk(kSimplified), kUtf8, "看来是 GBK 文本，不是 UTF-8 文本"},
+      {"big5 in a utf-8 mode", Big5(kTraditional), kUtf8, "看来是 Big5 文本，不是 UTF-8 文本"},
+      {"invalid utf-8", "ab\xFF\xFE" + kSimplified + "\xC0\xAF", kUtf8,
+       "含有 4 处 UTF-8 中无效的字节序列，第一处位于第 2 字节"},
+      {"utf-8 cut at the end", kSimplified + "\xE4\xB8", kUtf8,
+       "含有 1 处 UTF-8 中无效的字节序列，第一处位于第 " + std::to_string(kSimplified.size()) +
+           " 字节"},
   };
   for (const Case& c : cases) EXPECT_EQ(EncodingProblem(c.text, c.source), c.reason) << c.name;
   EXPECT_NE(EncodingProblem(random, kGbk), std::nullopt);
@@ -114,9 +133,11 @@ TEST(EncodingGuard, PiecesOfAnySizeGiveTheWholeTextsVerdict) {
       Gbk(Repeat(kSimplified, 3)),
       Gbk(Repeat(kTraditional, 3)) + "\x81",
       "plain text\r\n",
+      "ab\xFF\xFE" + kSimplified + "\xC0\xAF\xE4\xB8",
+      Gbk("鲁迅"),
   };
   for (const std::string& text : texts)
-    for (SourceEncoding source : {kGbk, kBig5}) {
+    for (SourceEncoding source : {kGbk, kBig5, kUtf8}) {
       const std::optional<std::string> whole = EncodingProblem(text, source);
       for (std::size_t at = 0; at <= text.size(); ++at) {
         EncodingGuard guard(source);
@@ -196,6 +217,58 @@ TEST(EncodingGuard, RealTextPassesAndTheOtherCodePageIsCaught) {
         k.name, tested, falseAlarms, caught[0], total[0], caught[1], total[1], caught[2], total[2],
         caught[3], total[3]);
     EXPECT_GT(total[3], 50);
+  }
+}
+
+// UTF-8 modes: no real UTF-8 text is refused, whatever its length; GBK and Big5 text given
+// to them is, from 1 KB on always, and named as its code page.
+TEST(EncodingGuard, RealUtf8PassesAndLegacyTextIsCaughtInUtf8Modes) {
+  opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json"), s2tw("/usr/share/opencc/s2tw.json");
+  const std::vector<std::string> samples = Samples();
+  long tested = 0, falseAlarms = 0;
+  for (const std::string& sample : samples)
+    for (const std::string& text : {sample, s2t.Convert(sample)}) {
+      if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) continue;
+      ++tested;
+      const std::optional<std::string> verdict = EncodingProblem(text, kUtf8);
+      falseAlarms += verdict.has_value();
+      EXPECT_EQ(verdict, std::nullopt) << ::testing::PrintToString(text);
+    }
+  std::printf("UTF-8: %ld texts, %ld refused\n", tested, falseAlarms);
+  struct Kind {
+    const char* name;
+    const char* page;
+    opencc::SimpleConverter* converter;
+  } kinds[] = {{"GB2312", "windows-936-2000", nullptr},
+               {"GBK traditional", "windows-936-2000", &s2t},
+               {"Big5", "windows-950-2000", &s2tw}};
+  for (const Kind& k : kinds) {
+    long caught[4] = {}, total[4] = {}, named = 0;
+    for (const std::string& sample : samples) {
+      std::string bytes;
+      try {
+        bytes = testing::Encode(k.page, k.converter ? k.converter->Convert(sample) : sample);
+      } catch (const std::runtime_error&) {
+        continue;
+      }
+      if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) continue;
+      const int bucket = bytes.size() < 64     ? 0
+                         : bytes.size() < 256  ? 1
+                         : bytes.size() < 1024 ? 2
+                                               : 3;
+      ++total[bucket];
+      const std::optional<std::string> verdict = EncodingProblem(bytes, kUtf8);
+      caught[bucket] += verdict.has_value();
+      named += verdict && verdict->starts_with("看来是 ");
+      if (bucket == 3) {
+        EXPECT_TRUE(verdict.has_value()) << k.name;
+      }
+    }
+    std::printf(
+        "%s in UTF-8 modes refused: under 64 B %ld/%ld, under 256 B %ld/%ld, under 1 KB "
+        "%ld/%ld, 1 KB or more %ld/%ld; named as its code page %ld\n",
+        k.name, caught[0], total[0], caught[1], total[1], caught[2], total[2], caught[3], total[3],
+        named);
   }
 }
 
