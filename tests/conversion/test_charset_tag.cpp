@@ -30,10 +30,14 @@ TEST(CollapseSpaces, RunsOfSpacesBecomeOne) {
 }
 
 TEST(CharsetTagTrigger, EveryModeThatChangesTheCodePageWithTheOptionOn) {
-  for (ConversionMode mode : kAllModes) {
+  for (ConversionMode mode : kEveryMode) {
     int expected = mode == ConversionMode::RbGB2Big5 || mode == ConversionMode::RbGBK2Big5 ? 1
                    : mode == ConversionMode::RbBig52GB                                     ? 2
                    : mode == ConversionMode::RbBig52GBK                                    ? 3
+                   : mode == ConversionMode::RbGB2Utf8                                     ? 4
+                   : mode == ConversionMode::RbBig52Utf8                                   ? 5
+                   : mode == ConversionMode::RbUtf82GB                                     ? 6
+                   : mode == ConversionMode::RbUtf82Big5                                   ? 7
                                                                                            : 0;
     EXPECT_EQ(CharsetTagDirection(mode, true), expected) << ModeName(mode);
     EXPECT_EQ(CharsetTagDirection(mode, false), 0) << ModeName(mode);

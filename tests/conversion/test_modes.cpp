@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Modes, EmptyAndAsciiUnchangedInEveryMode) {
   const std::string ascii = "<html>\r\n<p>plain text, 100% ASCII</p>\n";
-  for (ConversionMode mode : kAllModes) {
+  for (ConversionMode mode : kEveryMode) {
     EXPECT_EQ(ApplyMode(mode, ""), "") << ModeName(mode);
     EXPECT_EQ(ApplyMode(mode, ascii), ascii) << ModeName(mode);
   }
@@ -107,10 +107,11 @@ TEST(Modes, RandomBytesGiveTheStepwiseResult) {
 }
 
 TEST(Modes, NamesRoundTrip) {
-  const char* names[] = {"gb2gbk", "gbk2gb", "gb2big5", "big52gb", "big52gbk", "gbk2big5"};
-  for (std::size_t i = 0; i < kAllModes.size(); ++i) {
-    EXPECT_EQ(ModeName(kAllModes[i]), names[i]);
-    EXPECT_EQ(ModeFromName(names[i]), kAllModes[i]);
+  const char* names[] = {"gb2gbk",  "gbk2gb",    "gb2big5", "big52gb",   "big52gbk", "gbk2big5",
+                         "gb2utf8", "big52utf8", "utf82gb", "utf82big5", "utf8s2t",  "utf8t2s"};
+  for (std::size_t i = 0; i < kEveryMode.size(); ++i) {
+    EXPECT_EQ(ModeName(kEveryMode[i]), names[i]);
+    EXPECT_EQ(ModeFromName(names[i]), kEveryMode[i]);
   }
   EXPECT_EQ(ModeFromName("GB2BIG5"), std::nullopt);
   EXPECT_EQ(ModeFromName(""), std::nullopt);

@@ -38,6 +38,12 @@ std::vector<ModeCase> ModeCases() {
       {ConversionMode::RbBig52GB, Big5(kTraditional), Gbk(kSimplified)},
       {ConversionMode::RbBig52GBK, Big5(kTraditional), Gbk(kTraditional)},
       {ConversionMode::RbGBK2Big5, Gbk(kTraditional), Big5(kTraditional)},
+      {ConversionMode::RbGB2Utf8, Gbk(kSimplified), kSimplified},
+      {ConversionMode::RbBig52Utf8, Big5(kTraditional), kTraditional},
+      {ConversionMode::RbUtf82GB, kSimplified, Gbk(kSimplified)},
+      {ConversionMode::RbUtf82Big5, kTraditional, Big5(kTraditional)},
+      {ConversionMode::RbUtf8Sc2Tc, kSimplified, kTraditional},
+      {ConversionMode::RbUtf8Tc2Sc, kTraditional, kSimplified},
   };
 }
 
@@ -72,7 +78,7 @@ TEST_F(RunTest, AsciiAndEmptyFilesAreNotWrittenInAnyMode) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
   const ino_t asciiInode = testing::Stat(asciiPath).st_ino;
   const ino_t emptyInode = testing::Stat(emptyPath).st_ino;
-  for (ConversionMode mode : kAllModes) {
+  for (ConversionMode mode : kEveryMode) {
     RunReport report = RunConversion({asciiPath, emptyPath}, mode, {});
     EXPECT_EQ(ReadFile(asciiPath), ascii) << ModeName(mode);
     EXPECT_EQ(ReadFile(emptyPath), "") << ModeName(mode);

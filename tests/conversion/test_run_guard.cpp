@@ -1,4 +1,4 @@
-// The run with the encoding check: real text in each mode's source code page is
+// The run with the encoding check: real text in each mode's source encoding is
 // converted as before; what is not is left alone, untouched, with its reason, and
 // converted only when the check is off.
 #include <gtest/gtest.h>
@@ -41,8 +41,25 @@ Texts Sample(const std::string& simplified) {
 
 // The texts of one mode's source code page, and texts that must be refused there.
 std::vector<std::string> Fitting(ConversionMode mode, const Texts& t) {
-  if (SourceEncodingOf(mode) == SourceEncoding::kBig5) return {testing::Big5(t.taiwan)};
-  return {testing::Gbk(t.simplified), testing::Gbk(t.traditional)};
+  switch (SourceEncodingOf(mode)) {
+    case SourceEncoding::kBig5:
+      return {testing::Big5(t.taiwan)};
+    case SourceEncoding::kGbk:
+      return {testing::Gbk(t.simplified), testing::Gbk(t.traditional)};
+    case SourceEncoding::kUtf8:
+      break;
+  }
+  // UTF-8 going to a code page: text that the code page holds (the corpus has no-break
+  // spaces, which neither has).
+  auto held = [](std::string text) {
+    for (std::size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;) text.replace(at, 2, " ");
+    return text;
+  };
+  if (mode == ConversionMode::RbUtf82GB)
+    return {held(t.simplified), "\xEF\xBB\xBF" + held(t.simplified)};
+  if (mode == ConversionMode::RbUtf82Big5)
+    return {held(t.taiwan), "\xEF\xBB\xBF" + held(t.taiwan)};
+  return {t.simplified, "\xEF\xBB\xBF" + t.traditional, t.taiwan};
 }
 
 std::vector<std::pair<const char*, std::string>> Refused(ConversionMode mode, const Texts& t) {
@@ -57,6 +74,16 @@ std::vector<std::pair<const char*, std::string>> Refused(ConversionMode mode, co
     utf16le += std::string{c, '\0'};
     utf16be += std::string{'\0', c};
   }
+  if (SourceEncodingOf(mode) == SourceEncoding::kUtf8)
+    return {
+        {"gbk", testing::Gbk(t.simplified)},
+        {"gbk traditional", testing::Gbk(t.traditional)},
+        {"big5", testing::Big5(t.taiwan)},
+        {"utf-16le", utf16le},
+        {"utf-16be", utf16be},
+        {"random bytes", random},
+        {"utf-8 cut short", t.simplified + "\xE4\xB8"},
+    };
   const bool big5 = SourceEncodingOf(mode) == SourceEncoding::kBig5;
   return {
       {"utf-8", t.simplified},
@@ -76,7 +103,7 @@ TEST(RunGuard, RealTextPassesAndTheRestIsLeftAloneUntilTheCheckIsOff) {
   const std::vector<std::string> lengths = Lengths();
   // Only the page is long enough to tell the other code page with confidence.
   const Texts page = Sample(lengths.back());
-  for (ConversionMode mode : kAllModes) {
+  for (ConversionMode mode : kEveryMode) {
     for (const std::string& length : lengths)
       for (const std::string& text : Fitting(mode, Sample(length))) {
         const std::string path = dir / "fits.txt";
