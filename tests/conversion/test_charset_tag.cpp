@@ -169,6 +169,29 @@ std::vector<TagCase> TagCases() {
        head + std::string("\0\n", 2) + "<meta http-equiv=Content-Type content=charset=gb2312>\n",
        head + std::string("\0\n", 2) + "<meta http-equiv=Content-Type content=charset=gb2312>\n"},
       {"an empty text", 1, "", ""},
+      // To and from UTF-8.
+      {"GBK names become utf-8", 4,
+       head + "<meta http-equiv=Content-Type content=\"text/html; charset=gb2312\">\n" +
+           "<meta charset=GBK><meta charset=big5>\n",
+       head + "<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">\n" +
+           "<meta charset=utf-8><meta charset=big5>\n"},
+      {"Big5 names become utf-8", 5,
+       "<?xml version=\"1.0\" encoding=\"big5\"?>\n<meta charset=cp950><meta charset=gbk>\n",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<meta charset=utf-8><meta charset=gbk>\n"},
+      {"utf-8 becomes gbk", 6,
+       head + "<meta charset=\"UTF-8\"><meta http-equiv=Content-Type content=text/html;charset=utf8>\n",
+       head + "<meta charset=\"gbk\"><meta http-equiv=Content-Type content=text/html;charset=gbk>\n"},
+      {"utf-8 becomes big5; other names stay", 7,
+       head + "<meta charset=utf-8><meta charset=gb2312><meta charset=utf-16>\n",
+       head + "<meta charset=big5><meta charset=gb2312><meta charset=utf-16>\n"},
+      // UTF-8 text is read byte by byte: a character ending in a byte that GBK would take
+      // as a lead does not swallow the quote or name after it.
+      {"a UTF-8 title before the name", 4,
+       head + "<title>网页</title><meta content=\"文本;charset=gb2312\" http-equiv=Content-Type>\n",
+       head + "<title>网页</title><meta content=\"文本;charset=utf-8\" http-equiv=Content-Type>\n"},
+      {"a UTF-8 character right before the name (丁 ends in 0x81)", 4,
+       head + "<meta http-equiv=Content-Type content=\"丁charset=gb2312\">\n",
+       head + "<meta http-equiv=Content-Type content=\"丁charset=utf-8\">\n"},
   };
 }
 
