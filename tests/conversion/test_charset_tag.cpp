@@ -179,8 +179,10 @@ std::vector<TagCase> TagCases() {
        "<?xml version=\"1.0\" encoding=\"big5\"?>\n<meta charset=cp950><meta charset=gbk>\n",
        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<meta charset=utf-8><meta charset=gbk>\n"},
       {"utf-8 becomes gbk", 6,
-       head + "<meta charset=\"UTF-8\"><meta http-equiv=Content-Type content=text/html;charset=utf8>\n",
-       head + "<meta charset=\"gbk\"><meta http-equiv=Content-Type content=text/html;charset=gbk>\n"},
+       head + "<meta charset=\"UTF-8\"><meta http-equiv=Content-Type "
+              "content=text/html;charset=utf8>\n",
+       head +
+           "<meta charset=\"gbk\"><meta http-equiv=Content-Type content=text/html;charset=gbk>\n"},
       {"utf-8 becomes big5; other names stay", 7,
        head + "<meta charset=utf-8><meta charset=gb2312><meta charset=utf-16>\n",
        head + "<meta charset=big5><meta charset=gb2312><meta charset=utf-16>\n"},

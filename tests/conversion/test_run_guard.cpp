@@ -52,13 +52,13 @@ std::vector<std::string> Fitting(ConversionMode mode, const Texts& t) {
   // UTF-8 going to a code page: text that the code page holds (the corpus has no-break
   // spaces, which neither has).
   auto held = [](std::string text) {
-    for (std::size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;) text.replace(at, 2, " ");
+    for (std::size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;)
+      text.replace(at, 2, " ");
     return text;
   };
   if (mode == ConversionMode::RbUtf82GB)
     return {held(t.simplified), "\xEF\xBB\xBF" + held(t.simplified)};
-  if (mode == ConversionMode::RbUtf82Big5)
-    return {held(t.taiwan), "\xEF\xBB\xBF" + held(t.taiwan)};
+  if (mode == ConversionMode::RbUtf82Big5) return {held(t.taiwan), "\xEF\xBB\xBF" + held(t.taiwan)};
   return {t.simplified, "\xEF\xBB\xBF" + t.traditional, t.taiwan};
 }
 
