@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,6 +50,14 @@ const char kConfirmText[] =
     "如果您还没有对原文件进行备份，请点击“取消”按钮，\n"
     "先对原文件进行备份后，再使用本软件进行处理。";
 
+// The mode of the checked button of a page's exclusive group, if any.
+std::optional<ConversionMode> CheckedMode(
+    std::initializer_list<std::pair<QRadioButton*, ConversionMode>> buttons) {
+  for (const auto& [button, mode] : buttons)
+    if (button->isChecked()) return mode;
+  return std::nullopt;
+}
+
 // The busy cursor for the time of a run; back to the default also when the run
 // ends with an error, before the error display shows it.
 class BusyCursor {
@@ -80,6 +89,7 @@ void TForm1::ConnectHandlers() {
   on(ToolButton1, &QToolButton::clicked, &TForm1::ToolButton1Click);
   on(BtnExit, &QToolButton::clicked, &TForm1::BtnExitClick);
   on(BtnSc2Tc, &QPushButton::clicked, &TForm1::BtnSc2TcClick);
+  on(BtnUtf8Convert, &QPushButton::clicked, &TForm1::BtnUtf8ConvertClick);
   on(lblHome, &TClickLabel::Clicked, &TForm1::lblHomeClick);
   on(ListBox1, &TFileListBox::DoubleClicked, &TForm1::ListBox1DblClick);
   connect(ListBox1, &TFileListBox::KeyDown, this, [this](int key, Qt::KeyboardModifiers shift) {
@@ -204,17 +214,32 @@ void TForm1::AddDroppedFiles(const std::vector<std::string>& names) {
 }
 
 std::optional<ConversionMode> TForm1::ChosenMode() const {
-  const std::pair<QRadioButton*, ConversionMode> buttons[] = {
-      {RbGB2GBK, ConversionMode::RbGB2GBK},     {RbGBK2GB, ConversionMode::RbGBK2GB},
-      {RbGB2Big5, ConversionMode::RbGB2Big5},   {RbBig52GB, ConversionMode::RbBig52GB},
-      {RbBig52GBK, ConversionMode::RbBig52GBK}, {RbGBK2Big5, ConversionMode::RbGBK2Big5}};
-  for (const auto& [button, mode] : buttons)
-    if (button->isChecked()) return mode;
-  return std::nullopt;
+  return CheckedMode({{RbGB2GBK, ConversionMode::RbGB2GBK},
+                      {RbGBK2GB, ConversionMode::RbGBK2GB},
+                      {RbGB2Big5, ConversionMode::RbGB2Big5},
+                      {RbBig52GB, ConversionMode::RbBig52GB},
+                      {RbBig52GBK, ConversionMode::RbBig52GBK},
+                      {RbGBK2Big5, ConversionMode::RbGBK2Big5}});
+}
+
+std::optional<ConversionMode> TForm1::ChosenUtf8Mode() const {
+  return CheckedMode({{RbGB2Utf8, ConversionMode::RbGB2Utf8},
+                      {RbBig52Utf8, ConversionMode::RbBig52Utf8},
+                      {RbUtf82GB, ConversionMode::RbUtf82GB},
+                      {RbUtf82Big5, ConversionMode::RbUtf82Big5},
+                      {RbUtf8Sc2Tc, ConversionMode::RbUtf8Sc2Tc},
+                      {RbUtf8Tc2Sc, ConversionMode::RbUtf8Tc2Sc}});
 }
 
 void TForm1::BtnSc2TcClick() {
-  const std::optional<ConversionMode> mode = ChosenMode();
+  ConvertListedFiles(ChosenMode());
+}
+
+void TForm1::BtnUtf8ConvertClick() {
+  ConvertListedFiles(ChosenUtf8Mode());
+}
+
+void TForm1::ConvertListedFiles(std::optional<ConversionMode> mode) {
   if (!mode || Files().Count() == 0) return;
   if (!Dialogs().AskOkCancel(this, QString::fromUtf8(kConfirmText),
                              QStringLiteral("确定要进行编码转换吗？")))

@@ -1,4 +1,4 @@
-// TForm1, the main window: menu, tool bar, the file list box, the five pages, the
+// TForm1, the main window: menu, tool bar, the file list box, the six pages, the
 // status bar; its handlers are the program's commands.
 #pragma once
 
@@ -72,6 +72,14 @@ class TForm1 : public QMainWindow {
   QPushButton* BtnSc2Tc;
   QRadioButton* RbGBK2GB;
   QRadioButton* RbGBK2Big5;
+  QWidget* TabSheetUtf8;
+  QRadioButton* RbGB2Utf8;
+  QRadioButton* RbBig52Utf8;
+  QRadioButton* RbUtf82GB;
+  QRadioButton* RbUtf82Big5;
+  QRadioButton* RbUtf8Sc2Tc;
+  QRadioButton* RbUtf8Tc2Sc;
+  QPushButton* BtnUtf8Convert;
   QWidget* TabSheet5;
   QLabel* lblChkAlterTag;
   TOptionCheckBox* ChkAlterTag;
@@ -103,9 +111,11 @@ class TForm1 : public QMainWindow {
   void ListBox1KeyDown(int key, Qt::KeyboardModifiers shift);
   void AddDroppedFiles(const std::vector<std::string>& names);
   void BtnSc2TcClick();
+  void BtnUtf8ConvertClick();
 
-  // The mode of the checked radio button, if any.
+  // The mode of the checked radio button, if any: on the conversion page; on the UTF-8 page.
   std::optional<ConversionMode> ChosenMode() const;
+  std::optional<ConversionMode> ChosenUtf8Mode() const;
 
   bool Running() const { return running_; }
 
@@ -123,6 +133,7 @@ class TForm1 : public QMainWindow {
   void BuildToolBar();
   void BuildPages();
   void BuildConversionPage();
+  void BuildUtf8Page();
   void BuildOptionsPage();
   void BuildTextPages();
   void BuildAboutPage();
@@ -130,6 +141,9 @@ class TForm1 : public QMainWindow {
   void ConnectHandlers();
   QToolButton* AddToolButton(const QString& caption, const QString& hint, int picture);
   void SetRunning(bool running);
+  // Both pages' 转换 command, in the mode the pressed button's page has checked; without a
+  // mode or a listed file it does nothing.
+  void ConvertListedFiles(std::optional<ConversionMode> mode);
 
   bool running_ = false;
   bool closeAfterRun_ = false;  // closing was asked for during the run

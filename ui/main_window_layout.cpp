@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <initializer_list>
 #include <utility>
 
 #include "ui/click_label.h"
@@ -70,6 +71,23 @@ QPlainTextEdit* MakeMemo(QWidget* page, const QFont& font, const QStringList& li
   memo->setPalette(palette);
   memo->setPlainText(lines.join(QLatin1Char('\n')));
   return memo;
+}
+
+// A mode's radio button on a conversion page: two columns of three rows.
+QRadioButton* MakeRadio(QWidget* page, const char* caption, int left, int top) {
+  auto* button = new QRadioButton(QString::fromUtf8(caption), page);
+  button->setGeometry(left, top, 250, 17);
+  return button;
+}
+
+QPushButton* MakeConvertButton(QWidget* page) {
+  auto* button = new QPushButton(QStringLiteral("转换"), page);
+  button->setGeometry(234, 83, 72, 23);
+  return button;
+}
+
+void ChainTabOrder(std::initializer_list<QWidget*> order) {
+  for (auto it = order.begin(); it + 1 != order.end(); ++it) QWidget::setTabOrder(*it, *(it + 1));
 }
 
 }  // namespace
@@ -151,16 +169,19 @@ void TForm1::BuildPages() {
   PageControl2->setDocumentMode(true);
   PageControl2->setStyleSheet(QLatin1String(kFlatTabs));
   TabSheet3 = new QWidget;
+  TabSheetUtf8 = new QWidget;
   TabSheet5 = new QWidget;
   TabSheet4 = new QWidget;
   TabSheet6 = new QWidget;
   TabSheet7 = new QWidget;
   PageControl2->addTab(TabSheet3, QStringLiteral("中文字繁简转换"));
+  PageControl2->addTab(TabSheetUtf8, QStringLiteral("UTF-8 转换"));
   PageControl2->addTab(TabSheet5, QStringLiteral("选项"));
   PageControl2->addTab(TabSheet4, QStringLiteral("使用帮助：选用什么样的编码？"));
   PageControl2->addTab(TabSheet6, QStringLiteral("使用须知！"));
   PageControl2->addTab(TabSheet7, QStringLiteral("关于"));
   BuildConversionPage();
+  BuildUtf8Page();
   BuildOptionsPage();
   BuildTextPages();
   BuildAboutPage();
@@ -168,23 +189,28 @@ void TForm1::BuildPages() {
 }
 
 void TForm1::BuildConversionPage() {
-  auto radio = [this](const char* caption, int left, int top) {
-    auto* button = new QRadioButton(QString::fromUtf8(caption), TabSheet3);
-    button->setGeometry(left, top, 250, 17);
-    return button;
-  };
   // One group (same parent), none checked at start.
-  RbGB2GBK = radio("简体中文GB2312转换为GBK码繁体中文", 5, 7);
-  RbGBK2GB = radio("GBK码繁体中文转达换为简体中文GB2312", 258, 7);
-  RbGB2Big5 = radio("简体中文GB2312转换为Big5码繁体中文", 5, 31);
-  RbBig52GB = radio("Big5码繁体中文转换为简体中文GB2312", 258, 31);
-  RbBig52GBK = radio("Big5码繁体中文转换为GBK码繁体中文", 5, 56);
-  RbGBK2Big5 = radio("GBK码繁体中文转换为Big5码繁体中文", 258, 56);
-  BtnSc2Tc = new QPushButton(QStringLiteral("转换"), TabSheet3);
-  BtnSc2Tc->setGeometry(234, 83, 72, 23);
-  QWidget* order[] = {RbBig52GB, RbBig52GBK, RbGB2Big5, RbGB2GBK, BtnSc2Tc, RbGBK2GB, RbGBK2Big5};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-    QWidget::setTabOrder(order[i], order[i + 1]);
+  RbGB2GBK = MakeRadio(TabSheet3, "简体中文GB2312转换为GBK码繁体中文", 5, 7);
+  RbGBK2GB = MakeRadio(TabSheet3, "GBK码繁体中文转达换为简体中文GB2312", 258, 7);
+  RbGB2Big5 = MakeRadio(TabSheet3, "简体中文GB2312转换为Big5码繁体中文", 5, 31);
+  RbBig52GB = MakeRadio(TabSheet3, "Big5码繁体中文转换为简体中文GB2312", 258, 31);
+  RbBig52GBK = MakeRadio(TabSheet3, "Big5码繁体中文转换为GBK码繁体中文", 5, 56);
+  RbGBK2Big5 = MakeRadio(TabSheet3, "GBK码繁体中文转换为Big5码繁体中文", 258, 56);
+  BtnSc2Tc = MakeConvertButton(TabSheet3);
+  ChainTabOrder({RbBig52GB, RbBig52GBK, RbGB2Big5, RbGB2GBK, BtnSc2Tc, RbGBK2GB, RbGBK2Big5});
+}
+
+void TForm1::BuildUtf8Page() {
+  // A group of its own (another parent), none checked at start; read row by row.
+  RbGB2Utf8 = MakeRadio(TabSheetUtf8, "GBK/GB2312 转为 UTF-8", 5, 7);
+  RbBig52Utf8 = MakeRadio(TabSheetUtf8, "Big5 转为 UTF-8", 258, 7);
+  RbUtf82GB = MakeRadio(TabSheetUtf8, "UTF-8 转为 GBK", 5, 31);
+  RbUtf82Big5 = MakeRadio(TabSheetUtf8, "UTF-8 转为 Big5", 258, 31);
+  RbUtf8Sc2Tc = MakeRadio(TabSheetUtf8, "UTF-8 简体转为繁体", 5, 56);
+  RbUtf8Tc2Sc = MakeRadio(TabSheetUtf8, "UTF-8 繁体转为简体", 258, 56);
+  BtnUtf8Convert = MakeConvertButton(TabSheetUtf8);
+  ChainTabOrder(
+      {RbGB2Utf8, RbBig52Utf8, RbUtf82GB, RbUtf82Big5, RbUtf8Sc2Tc, RbUtf8Tc2Sc, BtnUtf8Convert});
 }
 
 void TForm1::BuildOptionsPage() {

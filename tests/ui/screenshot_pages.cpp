@@ -1,4 +1,4 @@
-// Saves a picture of the main window with each of its five pages in front:
+// Saves a picture of the main window with each of its six pages in front:
 // orvela-screenshot-pages <folder>. Run under a display (scripts/screenshot uses Xvfb).
 #include <QApplication>
 #include <QDir>
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   orvela::TForm1 form;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  const char* names[] = {"1-conversion", "2-options", "3-help", "4-notes", "5-about"};
+  const char* names[] = {"1-conversion", "2-utf8", "3-options", "4-help", "5-notes", "6-about"};
   for (int page = 0; page < form.PageControl2->count(); ++page) {
     form.PageControl2->setCurrentIndex(page);
     QTest::qWait(100);

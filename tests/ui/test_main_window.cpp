@@ -23,11 +23,13 @@
 #include <QUrl>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "base/safe_rewrite.h"
 #include "conversion/modes.h"
@@ -116,6 +118,38 @@ void SelectRows(TForm1& form, std::initializer_list<int> rows) {
   for (int row : rows) selection->select(form.ListModel->index(row), QItemSelectionModel::Select);
 }
 
+// The radio button that chooses a mode and the 转换 button of its page.
+std::pair<QRadioButton*, QPushButton*> ModeControls(TForm1& f, orvela::ConversionMode mode) {
+  using M = orvela::ConversionMode;
+  const std::tuple<M, QRadioButton*, QPushButton*> table[] = {
+      {M::RbGB2GBK, f.RbGB2GBK, f.BtnSc2Tc},
+      {M::RbGBK2GB, f.RbGBK2GB, f.BtnSc2Tc},
+      {M::RbGB2Big5, f.RbGB2Big5, f.BtnSc2Tc},
+      {M::RbBig52GB, f.RbBig52GB, f.BtnSc2Tc},
+      {M::RbBig52GBK, f.RbBig52GBK, f.BtnSc2Tc},
+      {M::RbGBK2Big5, f.RbGBK2Big5, f.BtnSc2Tc},
+      {M::RbGB2Utf8, f.RbGB2Utf8, f.BtnUtf8Convert},
+      {M::RbBig52Utf8, f.RbBig52Utf8, f.BtnUtf8Convert},
+      {M::RbUtf82GB, f.RbUtf82GB, f.BtnUtf8Convert},
+      {M::RbUtf82Big5, f.RbUtf82Big5, f.BtnUtf8Convert},
+      {M::RbUtf8Sc2Tc, f.RbUtf8Sc2Tc, f.BtnUtf8Convert},
+      {M::RbUtf8Tc2Sc, f.RbUtf8Tc2Sc, f.BtnUtf8Convert}};
+  for (const auto& [m, radio, button] : table)
+    if (m == mode) return {radio, button};
+  return {};
+}
+
+bool OnUtf8Page(orvela::ConversionMode mode) {
+  return std::ranges::find(orvela::kUtf8Modes, mode) != orvela::kUtf8Modes.end();
+}
+
+// The mode in the same place on the other conversion page.
+orvela::ConversionMode OtherPagesMode(orvela::ConversionMode mode) {
+  const auto& from = OnUtf8Page(mode) ? orvela::kUtf8Modes : orvela::kAllModes;
+  const auto& to = OnUtf8Page(mode) ? orvela::kAllModes : orvela::kUtf8Modes;
+  return to[std::ranges::find(from, mode) - from.begin()];
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -162,6 +196,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.Files().Count(), 0);
     QCOMPARE(f.ListModel->rowCount(), 0);
     QVERIFY(!f.ChosenMode());
+    QVERIFY(!f.ChosenUtf8Mode());
     QCOMPARE(f.ChkAlterTag->checkState(), Qt::PartiallyChecked);
     QVERIFY(f.ChkAlterTag->text().isEmpty());
     QCOMPARE(f.lblVersion->text(), U("Orvela 1.62 版"));
@@ -212,10 +247,13 @@ class MainWindowTest : public QObject {
       QCOMPARE(button->size(), QSize(55, 52));
     }
 
-    const char* pages[] = {"中文字繁简转换", "选项", "使用帮助：选用什么样的编码？", "使用须知！",
-                           "关于"};
-    QCOMPARE(f.PageControl2->count(), 5);
-    for (int i = 0; i < 5; ++i) QCOMPARE(f.PageControl2->tabText(i), U(pages[i]));
+    const char* pages[] = {"中文字繁简转换", "UTF-8 转换", "选项", "使用帮助：选用什么样的编码？",
+                           "使用须知！",     "关于"};
+    QCOMPARE(f.PageControl2->count(), 6);
+    for (int i = 0; i < 6; ++i) QCOMPARE(f.PageControl2->tabText(i), U(pages[i]));
+    const QWidget* sheets[] = {f.TabSheet3, f.TabSheetUtf8, f.TabSheet5,
+                               f.TabSheet4, f.TabSheet6,    f.TabSheet7};
+    for (int i = 0; i < 6; ++i) QCOMPARE(f.PageControl2->widget(i), sheets[i]);
 
     const std::pair<QRadioButton*, const char*> radios[] = {
         {f.RbGB2GBK, "简体中文GB2312转换为GBK码繁体中文"},
@@ -228,8 +266,10 @@ class MainWindowTest : public QObject {
       QCOMPARE(radio->text(), U(caption));
       QVERIFY(!radio->isChecked());
     }
-    QCOMPARE(f.BtnSc2Tc->text(), U("转换"));
-    QCOMPARE(f.BtnSc2Tc->geometry(), QRect(234, 83, 72, 23));
+    for (QPushButton* button : {f.BtnSc2Tc, f.BtnUtf8Convert}) {
+      QCOMPARE(button->text(), U("转换"));
+      QCOMPARE(button->geometry(), QRect(234, 83, 72, 23));
+    }
 
     QCOMPARE(
         f.Memo1->toPlainText().split(QLatin1Char('\n')),
@@ -248,12 +288,61 @@ class MainWindowTest : public QObject {
     QVERIFY(f.Memo1->isReadOnly() && f.Memo2->isReadOnly());
   }
 
-  void conversionPageTabOrder() {
+  void conversionPagesTabOrder() {
     TForm1& f = *form_;
-    const QWidget* order[] = {f.RbBig52GB, f.RbBig52GBK, f.RbGB2Big5, f.RbGB2GBK,
-                              f.BtnSc2Tc,  f.RbGBK2GB,   f.RbGBK2Big5};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-      QCOMPARE(order[i]->nextInFocusChain(), order[i + 1]);
+    const std::vector<const QWidget*> orders[] = {
+        {f.RbBig52GB, f.RbBig52GBK, f.RbGB2Big5, f.RbGB2GBK, f.BtnSc2Tc, f.RbGBK2GB, f.RbGBK2Big5},
+        // Reading order, then the button.
+        {f.RbGB2Utf8, f.RbBig52Utf8, f.RbUtf82GB, f.RbUtf82Big5, f.RbUtf8Sc2Tc, f.RbUtf8Tc2Sc,
+         f.BtnUtf8Convert}};
+    for (const auto& order : orders)
+      for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        QCOMPARE(order[i]->nextInFocusChain(), order[i + 1]);
+  }
+
+  // The UTF-8 page: second, its six modes read row by row on the conversion page's grid, each
+  // caption whole; each page's buttons are a choice of their own.
+  void utf8PageFollowsTheConversionPage() {
+    TForm1& f = *form_;
+    QCOMPARE(f.PageControl2->indexOf(f.TabSheetUtf8), 1);
+    f.PageControl2->setCurrentWidget(f.TabSheetUtf8);
+    QTest::qWait(20);
+    auto readingOrder = [](QWidget* page) {
+      QList<QRadioButton*> radios = page->findChildren<QRadioButton*>();
+      std::ranges::sort(radios, [](QRadioButton* a, QRadioButton* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+      });
+      return radios;
+    };
+    const QList<QRadioButton*> utf8 = readingOrder(f.TabSheetUtf8);
+    const QList<QRadioButton*> conversion = readingOrder(f.TabSheet3);
+    QCOMPARE(utf8, QList<QRadioButton*>({f.RbGB2Utf8, f.RbBig52Utf8, f.RbUtf82GB, f.RbUtf82Big5,
+                                         f.RbUtf8Sc2Tc, f.RbUtf8Tc2Sc}));
+    QStringList captions;
+    for (QRadioButton* radio : utf8) {
+      captions << radio->text();
+      QVERIFY(!radio->isChecked());
+    }
+    QCOMPARE(captions,
+             QStringList({U("GBK/GB2312 转为 UTF-8"), U("Big5 转为 UTF-8"), U("UTF-8 转为 GBK"),
+                          U("UTF-8 转为 Big5"), U("UTF-8 简体转为繁体"), U("UTF-8 繁体转为简体")}));
+    QCOMPARE(conversion.size(), utf8.size());
+    for (int i = 0; i < utf8.size(); ++i) {
+      QCOMPARE(utf8[i]->geometry(), conversion[i]->geometry());
+      QVERIFY2(utf8[i]->sizeHint().width() <= utf8[i]->width(), qPrintable(utf8[i]->text()));
+      QVERIFY(f.TabSheetUtf8->rect().contains(utf8[i]->geometry()));
+      QVERIFY(!utf8[i]->geometry().intersects(f.BtnUtf8Convert->geometry()));
+    }
+    QCOMPARE(f.BtnUtf8Convert->parentWidget(), f.TabSheetUtf8);
+    QVERIFY(f.TabSheetUtf8->rect().contains(f.BtnUtf8Convert->geometry()));
+
+    QTest::mouseClick(f.RbGB2Big5, Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::mouseClick(f.RbUtf82Big5, Qt::LeftButton, {}, QPoint(5, 8));
+    QVERIFY(f.RbGB2Big5->isChecked());
+    QTest::mouseClick(f.RbUtf8Tc2Sc, Qt::LeftButton, {}, QPoint(5, 8));
+    QVERIFY(!f.RbUtf82Big5->isChecked());
+    QCOMPARE(f.ChosenMode(), std::optional(orvela::ConversionMode::RbGB2Big5));
+    QCOMPARE(f.ChosenUtf8Mode(), std::optional(orvela::ConversionMode::RbUtf8Tc2Sc));
   }
 
   void onlyTheListGrows() {
@@ -516,16 +605,28 @@ class MainWindowTest : public QObject {
     QVERIFY(dialogs_->opened.empty());
   }
 
+  void convertNeedsAModeAndAList_data() {
+    QTest::addColumn<int>("mode");
+    // Either mode would convert the file; the other page's choice is left unused.
+    QTest::newRow("conversion page") << int(orvela::ConversionMode::RbGB2GBK);
+    QTest::newRow("UTF-8 page") << int(orvela::ConversionMode::RbGB2Utf8);
+  }
+
   void convertNeedsAModeAndAList() {
+    QFETCH(int, mode);
     TForm1& f = *form_;
+    const auto [radio, button] = ModeControls(f, static_cast<orvela::ConversionMode>(mode));
     const std::string file = Temp("a.txt");
     WriteFile(file, "\xBA\xBA\xD7\xD6");
-    QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);  // no mode, no list
+    QTest::mouseClick(button, Qt::LeftButton);  // no mode, no list
     f.ListModel->Append(file);
-    QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);  // no mode
-    f.RbGB2GBK->setChecked(true);
+    QTest::mouseClick(button, Qt::LeftButton);  // no mode
+    ModeControls(f, OtherPagesMode(static_cast<orvela::ConversionMode>(mode)))
+        .first->setChecked(true);
+    QTest::mouseClick(button, Qt::LeftButton);  // no mode on this page
+    radio->setChecked(true);
     f.ListModel->Clear();
-    QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);  // empty list
+    QTest::mouseClick(button, Qt::LeftButton);  // empty list
     QVERIFY(dialogs_->shown.empty());
     QVERIFY(dialogs_->cursorChanges.empty());
     QCOMPARE(ReadFile(file), std::string("\xBA\xBA\xD7\xD6"));
@@ -553,36 +654,62 @@ class MainWindowTest : public QObject {
 
   void convertRunsTheCheckedModeInListOrder_data() {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArrayList>("inputs");
+    QTest::addColumn<QByteArrayList>("outputs");
+    // GBK 汉字 and Big5 漢字, each in a file of its own.
+    const std::string gbk = "\xBA\xBA\xD7\xD6", big5 = "\xBA\x7E\xA6\x72";
     for (orvela::ConversionMode mode : orvela::kAllModes)
-      QTest::newRow(std::string(orvela::ModeName(mode)).c_str()) << int(mode);
+      QTest::newRow(std::string(orvela::ModeName(mode)).c_str())
+          << int(mode) << QByteArrayList{gbk.c_str(), big5.c_str()}
+          << QByteArrayList{QByteArray::fromStdString(orvela::ApplyMode(mode, gbk)),
+                            QByteArray::fromStdString(orvela::ApplyMode(mode, big5))};
+    // 汉字 头发 (S) and 漢字 頭髮 (T) in each code page.
+    const QByteArray gbkHanziS = "\xBA\xBA\xD7\xD6", gbkToufaS = "\xCD\xB7\xB7\xA2";
+    const QByteArray gbkHanziT = "\x9D\x68\xD7\xD6", gbkToufaT = "\xEE\x5E\xF3\x8C";
+    const QByteArray big5HanziT = "\xBA\x7E\xA6\x72", big5ToufaT = "\xC0\x59\xBE\x76";
+    const QByteArray utf8HanziS = "\xE6\xB1\x89\xE5\xAD\x97";
+    const QByteArray utf8ToufaS = "\xE5\xA4\xB4\xE5\x8F\x91";
+    const QByteArray utf8HanziT = "\xE6\xBC\xA2\xE5\xAD\x97";
+    const QByteArray utf8ToufaT = "\xE9\xA0\xAD\xE9\xAB\xAE";
+    using M = orvela::ConversionMode;
+    QTest::newRow("gb2utf8") << int(M::RbGB2Utf8) << QByteArrayList{gbkHanziS, gbkToufaT}
+                             << QByteArrayList{utf8HanziS, utf8ToufaT};
+    QTest::newRow("big52utf8") << int(M::RbBig52Utf8) << QByteArrayList{big5HanziT, big5ToufaT}
+                               << QByteArrayList{utf8HanziT, utf8ToufaT};
+    QTest::newRow("utf82gb") << int(M::RbUtf82GB) << QByteArrayList{utf8HanziS, utf8HanziT}
+                             << QByteArrayList{gbkHanziS, gbkHanziT};
+    QTest::newRow("utf82big5") << int(M::RbUtf82Big5) << QByteArrayList{utf8HanziT, utf8ToufaT}
+                               << QByteArrayList{big5HanziT, big5ToufaT};
+    QTest::newRow("utf8s2t") << int(M::RbUtf8Sc2Tc) << QByteArrayList{utf8HanziS, utf8ToufaS}
+                             << QByteArrayList{utf8HanziT, utf8ToufaT};
+    QTest::newRow("utf8t2s") << int(M::RbUtf8Tc2Sc) << QByteArrayList{utf8HanziT, utf8ToufaT}
+                             << QByteArrayList{utf8HanziS, utf8ToufaS};
   }
 
+  // Each page's button runs the mode checked on its own page, whatever the other page's choice.
   void convertRunsTheCheckedModeInListOrder() {
     QFETCH(int, mode);
+    QFETCH(QByteArrayList, inputs);
+    QFETCH(QByteArrayList, outputs);
     TForm1& f = *form_;
     const auto chosen = static_cast<orvela::ConversionMode>(mode);
-    const std::pair<QRadioButton*, orvela::ConversionMode> radios[] = {
-        {f.RbGB2GBK, orvela::ConversionMode::RbGB2GBK},
-        {f.RbGBK2GB, orvela::ConversionMode::RbGBK2GB},
-        {f.RbGB2Big5, orvela::ConversionMode::RbGB2Big5},
-        {f.RbBig52GB, orvela::ConversionMode::RbBig52GB},
-        {f.RbBig52GBK, orvela::ConversionMode::RbBig52GBK},
-        {f.RbGBK2Big5, orvela::ConversionMode::RbGBK2Big5}};
-    for (const auto& [radio, m] : radios)
-      if (m == chosen) QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(5, 8));
-    QCOMPARE(f.ChosenMode(), std::optional(chosen));
-    // GBK 汉字 and Big5 漢字, each in a file of its own, in list order.
-    const std::string inputs[] = {"\xBA\xBA\xD7\xD6", "\xBA\x7E\xA6\x72"};
+    const orvela::ConversionMode other = OtherPagesMode(chosen);
+    const auto [radio, button] = ModeControls(f, chosen);
+    QTest::mouseClick(ModeControls(f, other).first, Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(5, 8));
+    const bool utf8 = OnUtf8Page(chosen);
+    QCOMPARE(utf8 ? f.ChosenUtf8Mode() : f.ChosenMode(), std::optional(chosen));
+    QCOMPARE(utf8 ? f.ChosenMode() : f.ChosenUtf8Mode(), std::optional(other));
     std::vector<std::string> files;
-    for (const std::string& input : inputs) {
+    for (const QByteArray& input : inputs) {
       files.push_back(Temp(std::to_string(files.size()).c_str()));
-      WriteFile(files.back(), input);
+      WriteFile(files.back(), input.toStdString());
       f.ListModel->Append(files.back());
     }
     dialogs_->answers = {true};
-    QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
     for (std::size_t i = 0; i < files.size(); ++i)
-      QCOMPARE(ReadFile(files[i]), orvela::ApplyMode(chosen, inputs[i]));
+      QCOMPARE(ReadFile(files[i]), outputs[int(i)].toStdString());
     QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！"));
   }
 
@@ -643,45 +770,57 @@ class MainWindowTest : public QObject {
     QCOMPARE(dialogs_->cursorChanges, std::vector<bool>({true, false}));
   }
 
-  // Three GBK files listed for a run in RbGB2GBK, and what each becomes.
-  std::vector<std::string> ListForRun(std::string& converted) {
+  // Three GBK files listed for a run in the mode, and what each becomes.
+  std::vector<std::string> ListForRun(
+      std::string& converted, orvela::ConversionMode mode = orvela::ConversionMode::RbGB2GBK) {
     const std::string gb = "\xBA\xBA\xD7\xD6";  // 汉字
-    converted = orvela::ApplyMode(orvela::ConversionMode::RbGB2GBK, gb);
+    converted = orvela::ApplyMode(mode, gb);
     std::vector<std::string> files;
     for (const char* name : {"1.txt", "2.txt", "3.txt"}) {
       files.push_back(Temp(name));
       WriteFile(files.back(), gb);
       form_->ListModel->Append(files.back());
     }
-    form_->RbGB2GBK->setChecked(true);
+    ModeControls(*form_, mode).first->setChecked(true);
     dialogs_->answers = {true};
     return files;
   }
 
   // While a file is converted the panels show it and the share of bytes done, and only
   // closing is enabled; afterwards the panels are empty and everything is enabled again.
+  // Either page's button starts such a run.
+  void convertShowsProgressWithOnlyClosingEnabled_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("conversion page") << int(orvela::ConversionMode::RbGB2GBK);
+    QTest::newRow("UTF-8 page") << int(orvela::ConversionMode::RbGB2Utf8);
+  }
+
   void convertShowsProgressWithOnlyClosingEnabled() {
+    QFETCH(int, mode);
     TForm1& f = *form_;
     std::string converted;
-    const std::vector<std::string> files = ListForRun(converted);
+    const auto chosen = static_cast<orvela::ConversionMode>(mode);
+    const std::vector<std::string> files = ListForRun(converted, chosen);
     QStringList panels;
     QList<bool> enabled;
     connect(&f, &TForm1::RunFileStarted, &f, [&](int, int) {
       panels << f.StatusPanel1->text() + U(" | ") + f.StatusPanel2->text();
-      enabled << f.ListBox1->isEnabled() << f.BtnSc2Tc->isEnabled() << f.BtnAddFile->isEnabled()
-              << f.BtnExit->isEnabled() << f.X1->isEnabled();
+      enabled << f.ListBox1->isEnabled() << f.BtnSc2Tc->isEnabled() << f.BtnUtf8Convert->isEnabled()
+              << f.BtnAddFile->isEnabled() << f.BtnExit->isEnabled() << f.X1->isEnabled();
     });
-    QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);
+    QTest::mouseClick(ModeControls(f, chosen).second, Qt::LeftButton);
     QCOMPARE(
         panels,
         QStringList({U("正在转换 1/3：") + QFile::decodeName(files[0].c_str()) + U(" | 0%"),
                      U("正在转换 2/3：") + QFile::decodeName(files[1].c_str()) + U(" | 33%"),
                      U("正在转换 3/3：") + QFile::decodeName(files[2].c_str()) + U(" | 66%")}));
-    for (int i = 0; i < enabled.size(); i += 5)
-      QCOMPARE(enabled.mid(i, 5), QList<bool>({false, false, false, true, true}));
+    QCOMPARE(enabled.size(), 18);
+    for (int i = 0; i < enabled.size(); i += 6)
+      QCOMPARE(enabled.mid(i, 6), QList<bool>({false, false, false, false, true, true}));
     QCOMPARE(f.StatusPanel1->text(), QString());
     QCOMPARE(f.StatusPanel2->text(), QString());
-    QVERIFY(f.ListBox1->isEnabled() && f.BtnSc2Tc->isEnabled() && f.BtnAddFile->isEnabled());
+    QVERIFY(f.ListBox1->isEnabled() && f.BtnSc2Tc->isEnabled() && f.BtnUtf8Convert->isEnabled() &&
+            f.BtnAddFile->isEnabled());
     for (const std::string& file : files) QCOMPARE(ReadFile(file), converted);
     QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！"));
   }
