@@ -1,4 +1,4 @@
-// The four encoding transforms against their peers, on the same text in the same
+// The encoding transforms against their peers, on the same text in the same
 // process: glibc iconv and ICU for the code pages, OpenCC as UTF-8 for the mapping
 // (its character dictionaries alone for the character-for-character tables, its
 // s2tw and tw2s configurations for the phrase-aware ones). Each rate is the best of a few rounds,
@@ -23,6 +23,7 @@
 #include "bench/corpus.h"
 #include "bench/registry.h"
 #include "conversion/transforms.h"
+#include "conversion/utf8_transforms.h"
 
 namespace orvela::bench {
 namespace {
@@ -167,6 +168,11 @@ const Register kGbk2Big5("gbk2big5", 10, [] {
 const Register kBig52Gbk("big52gbk", 11, [] {
   CodePageLine("big52gbk", AppendBig52GBK, Big5Corpus(kCorpusBytes), "CP936", "CP950",
                "windows-936-2000", "windows-950-2000");
+});
+// GBK text to UTF-8; the corpus is text that both peers read without an error.
+const Register kGbk2Utf8("gbk2utf8", 14, [] {
+  CodePageLine("gbk2utf8", AppendGbkToUtf8, GbkCorpus(kCorpusBytes), "UTF-8", "CP936", "UTF-8",
+               "windows-936-2000");
 });
 const Register kSc2TcPhrase("sc2tc-phrase", 8, [] {
   PhraseLine("sc2tc-phrase", AppendSc2Tc, GbkCorpus(kCorpusBytes), "s2tw.json");
