@@ -12,6 +12,7 @@
 
 #include "cli/arguments.h"
 #include "cli/progress_line.h"
+#include "conversion/codepage_coverage.h"
 #include "conversion/encoding_guard.h"
 #include "conversion/modes.h"
 #include "conversion/run.h"
@@ -65,11 +66,14 @@ int main(int argc, char** argv) {
   try {
     if (args.action == cli::Action::kFilter) {
       const std::string input = ReadStandardInput();
-      if (!args.force)
-        if (std::optional<std::string> why = EncodingProblem(input, SourceEncodingOf(args.mode))) {
+      if (!args.force) {
+        std::optional<std::string> why = EncodingProblem(input, SourceEncodingOf(args.mode));
+        if (!why) why = LackingCharacters(input, args.mode);
+        if (why) {
           std::cerr << "orvela-convert: -: " << *why << '\n';
           return kNotAllConverted;
         }
+      }
       if (!WriteAll(STDOUT_FILENO, ApplyMode(args.mode, input, args.mapping)))
         throw std::runtime_error("cannot write standard output");
     } else {

@@ -78,4 +78,11 @@ std::optional<std::string> CodePageCoverage::Verdict() {
          std::to_string(firstLine_) + " 行的“" + character + "”（" + code + "）";
 }
 
+std::optional<std::string> LackingCharacters(std::string_view utf8, ConversionMode mode) {
+  if (mode != ConversionMode::RbUtf82GB && mode != ConversionMode::RbUtf82Big5) return std::nullopt;
+  CodePageCoverage coverage(mode);
+  coverage.Feed(utf8);
+  return coverage.Verdict();
+}
+
 }  // namespace orvela

@@ -35,4 +35,7 @@ class CodePageCoverage {
   char32_t first_ = 0;
 };
 
+// The verdict over a whole text in memory; nullopt in modes other than the two.
+std::optional<std::string> LackingCharacters(std::string_view utf8, ConversionMode mode);
+
 }  // namespace orvela

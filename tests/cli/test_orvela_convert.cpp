@@ -215,6 +215,15 @@ TEST(OrvelaConvert, AUtf8FileWithCharactersTheCodePageLacksIsLeftAloneUnlessForc
   Outcome forced = Convert({"--mode", "utf82gb", "--force", file});
   EXPECT_EQ(forced.exit, 0);
   EXPECT_EQ(ReadFile(file), Gbk("第一行\n第二行有“?”和“?”。\n"));
+
+  Outcome filtered = Convert({"--mode", "utf82gb", "-"}, text);
+  EXPECT_EQ(filtered.exit, 1);
+  EXPECT_EQ(filtered.out, "");
+  EXPECT_EQ(filtered.err,
+            "orvela-convert: -: 含有 2 个 GBK 中没有的字符，第一个是第 2 行的“\uD55C”（U+D55C）\n");
+  Outcome forcedFilter = Convert({"--mode", "utf82gb", "--force", "-"}, "\xEF\xBB\xBF" + text);
+  EXPECT_EQ(forcedFilter.exit, 0);
+  EXPECT_EQ(forcedFilter.out, Gbk("第一行\n第二行有“?”和“?”。\n"));
 }
 
 TEST(OrvelaConvert, TheCharsetTagIsRewrittenUnlessSwitchedOff) {
