@@ -40,6 +40,17 @@ std::vector<Utf8Unit> DecodeTable(const CodePageChars& chars) {
   return table;
 }
 
+// Copies the eight bytes at p (the output has room for them) and steps past those below
+// 0x80 before the first that is not.
+inline void CopyAscii(const unsigned char*& p, char*& w) {
+  std::uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  std::memcpy(w, &eight, 8);
+  const unsigned ascii = LeadingAscii(eight);
+  p += ascii;
+  w += ascii;
+}
+
 void Decode(const std::vector<Utf8Unit>& table, std::string_view text, std::string& out) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
@@ -51,12 +62,7 @@ void Decode(const std::vector<Utf8Unit>& table, std::string_view text, std::stri
   const Utf8Unit* units = table.data();
   while (p < end) {
     if (*p < 0x80 && end - p >= 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, p, 8);
-      std::memcpy(w, &eight, 8);
-      const unsigned ascii = LeadingAscii(eight);
-      p += ascii;
-      w += ascii;
+      CopyAscii(p, w);
       continue;
     }
     if (end - p >= 8) {
@@ -112,12 +118,7 @@ void Encode(const CodePageEncoding& encoding, std::string_view text, std::string
   while (p < end) {
     if (*p < 0x80) {
       if (end - p >= 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, p, 8);
-        std::memcpy(w, &eight, 8);
-        const unsigned ascii = LeadingAscii(eight);
-        p += ascii;
-        w += ascii;
+        CopyAscii(p, w);
       } else {
         *w++ = static_cast<char>(*p++);
       }
