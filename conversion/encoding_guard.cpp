@@ -209,6 +209,7 @@ struct Utf8Scan {
   std::size_t offset = 0;   // bytes taken before
   long invalid = 0;
   std::size_t firstInvalid = 0;
+  std::size_t asciiEnd = 0;  // just after the last ASCII byte before the first invalid sequence
 
   std::size_t operator()(const unsigned char* p, std::size_t n, bool final) {
     const std::size_t taken = Take(p, n, final);
@@ -224,7 +225,23 @@ struct Utf8Scan {
         const std::size_t ascii = n - i >= 8 ? AsciiRun(p + i) : 1;
         i += ascii;
         prevLetter = AsciiLetter(p[i - 1]);
+        if (invalid == 0) asciiEnd = offset + i;
         continue;
+      }
+      // Hanzi and most of what real text holds take three bytes: read here, the rest by ICU.
+      if ((p[i] & 0xF0) == 0xE0 && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 &&
+          (p[i + 2] & 0xC0) == 0x80) {
+        const UChar32 c = (p[i] & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+        if (c >= 0x800 && (c & 0xF800) != 0xD800) {
+          if (CommonThreeByte(c)) {
+            ++likely;
+            wide = true;
+          }
+          ++sequences;
+          prevLetter = false;
+          i += 3;
+          continue;
+        }
       }
       if (!final && i + 1 + U8_COUNT_TRAIL_BYTES(p[i]) > n) break;  // may be cut
       int32_t k = 0;
@@ -281,7 +298,11 @@ void Finish(Scan& scan, std::string& carry) {
 }  // namespace
 
 // For a UTF-8 source, own and others read the text as GBK and as Big5: the evidence
-// for a legacy file given to a UTF-8 mode.
+// for a legacy file given to a UTF-8 mode. They start only at the first invalid sequence
+// (valid UTF-8 needs no such evidence), from the last ASCII byte before it, looking back
+// kLookBack bytes at most: the same place however the text comes in pieces.
+constexpr std::size_t kLookBack = 64, kRecent = 128;
+
 struct EncodingGuard::State {
   explicit State(SourceEncoding s)
       : source(s),
@@ -295,6 +316,9 @@ struct EncodingGuard::State {
   Utf8Scan utf8;
   UnitScan own, others;
   std::string utf8Carry, ownCarry, othersCarry;
+  bool legacyScans = source != SourceEncoding::kUtf8;  // own and others are reading
+  std::size_t fed = 0;                                 // bytes fed before
+  std::string recent;  // the last kRecent of them, while own and others wait
 };
 
 EncodingGuard::EncodingGuard(SourceEncoding source) : state_(std::make_unique<State>(source)) {}
@@ -306,8 +330,24 @@ void EncodingGuard::Feed(std::string_view piece) {
   if (s.ascii)
     s.ascii = std::all_of(piece.begin(), piece.end(), [](char c) { return (c & 0x80) == 0; });
   Continue(s.utf8, s.utf8Carry, piece);
-  Continue(s.own, s.ownCarry, piece);
-  Continue(s.others, s.othersCarry, piece);
+  if (s.legacyScans) {
+    Continue(s.own, s.ownCarry, piece);
+    Continue(s.others, s.othersCarry, piece);
+  } else if (s.utf8.invalid > 0) {
+    s.legacyScans = true;
+    const std::size_t base = s.fed - s.recent.size();
+    const std::size_t from = std::max(
+        {s.utf8.asciiEnd, s.utf8.firstInvalid - std::min(s.utf8.firstInvalid, kLookBack), base});
+    const std::string joined = s.recent + std::string(piece);
+    const std::string_view rest = std::string_view(joined).substr(from - base);
+    Continue(s.own, s.ownCarry, rest);
+    Continue(s.others, s.othersCarry, rest);
+    std::string().swap(s.recent);
+  } else {
+    s.recent.append(piece.substr(piece.size() - std::min(piece.size(), kRecent)));
+    if (s.recent.size() > kRecent) s.recent.erase(0, s.recent.size() - kRecent);
+  }
+  s.fed += piece.size();
 }
 
 bool EncodingGuard::Settled() const {
