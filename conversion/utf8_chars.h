@@ -2,12 +2,22 @@
 // decode on their hot paths.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace orvela {
+
+// Eight bytes at p as one number whose lowest byte is p[0].
+inline std::uint64_t LoadLittle64(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
 
 // The length of the well-formed UTF-8 character at p (before end) and, through c, the
 // character; 0 when the bytes at p begin none. Surrogates, overlong forms and values

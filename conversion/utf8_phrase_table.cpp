@@ -1,6 +1,7 @@
 #include "conversion/utf8_phrase_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_set>
@@ -40,12 +41,6 @@ inline void Put(unsigned char*& w, std::uint64_t entry) {
   w += OutLength(entry);
 }
 
-// A phrase's output: eight bytes at a time where it fits, as the trie allows.
-inline void PutPhrase(unsigned char*& w, const Utf8Trie::Match& m) {
-  std::memcpy(w, m.output, m.outLength <= 8 ? 8 : m.outLength);
-  w += m.outLength;
-}
-
 unsigned Utf8Length(char32_t c) {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
@@ -57,6 +52,12 @@ std::vector<const PhraseDictionary*> FirstStepOwn(const ConversionChain& chain) 
     for (const PhraseDictionary* dict : chain.steps[0])
       if (dict != chain.segmentation && dict->HasLongKeys()) own.push_back(dict);
   return own;
+}
+
+std::size_t KeyCount(const std::vector<const PhraseDictionary*>& dicts) {
+  std::size_t keys = 0;
+  for (const PhraseDictionary* dict : dicts) keys += dict->Entries().size();
+  return keys;
 }
 
 // The character as the cp936 by-character table maps it, when cp936 holds it and its
@@ -81,7 +82,10 @@ Utf8PhraseTable::Utf8PhraseTable(const ConversionChain& chain, const ByteTable& 
 Utf8PhraseTable::~Utf8PhraseTable() = default;
 
 Utf8PhraseTable::Utf8PhraseTable(const ConversionChain& chain, const ByteTable* byChar)
-    : chain_(chain), bmp_(0x10000) {
+    : chain_(chain),
+      bmp_(0x10000),
+      segmentation_(byChar ? 0 : chain.segmentation->Entries().size()),
+      firstStepKeys_(byChar ? 0 : KeyCount(FirstStepOwn(chain))) {
   // A character that no key of the chain holds keeps itself in every step, clean.
   std::unordered_set<char32_t> held;
   auto hold = [&](const PhraseDictionary* dict) {
@@ -154,7 +158,7 @@ Utf8PhraseTable::Utf8PhraseTable(const ConversionChain& chain, const ByteTable* 
       phrases_ = true;
       std::size_t in = 0;
       for (char32_t c : entry.key) in += Utf8Length(c);
-      growth_ = std::max(growth_, static_cast<unsigned>((out.size() + in - 1) / in));
+      growth_ = std::max(growth_, static_cast<unsigned>((3 * out.size() + in - 1) / in));
     }
     for (const PhraseDictionary* dict : FirstStepOwn(chain))
       for (const DictionaryEntry& entry : dict->Entries())
@@ -173,7 +177,7 @@ Utf8PhraseTable::Utf8PhraseTable(const ConversionChain& chain, const ByteTable* 
   for (char32_t c = 0; c < 0x80; ++c) asciiKept_ = asciiKept_ && bmp_[c] == Output(c);
   auto grow = [&](char32_t c, std::uint64_t e) {
     const unsigned in = Utf8Length(c);
-    growth_ = std::max(growth_, (OutLength(e) + in - 1) / in);
+    growth_ = std::max(growth_, (3 * OutLength(e) + in - 1) / in);
   };
   for (char32_t c = 0; c < 0x10000; ++c) grow(c, bmp_[c]);
   for (const auto& [c, e] : aboveBmp_) grow(c, e);
@@ -221,102 +225,110 @@ template <bool kPhrases, bool kTracking>
 void Utf8PhraseTable::Run(std::string_view utf8, std::string& out) const {
   auto p = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto end = p + utf8.size();
-  // Room for every byte's longest output, and for a four-byte write or an eight-byte
-  // copy past the last.
+  // Room for every byte's longest output, and for an eight-byte write past the last.
   constexpr std::size_t kSlack = 16;
   const std::size_t used = out.size();
-  out.resize(used + growth_ * utf8.size() + kSlack);
-  auto base = [&] { return reinterpret_cast<unsigned char*>(out.data()); };
-  unsigned char* w = base() + used;
-  const std::uint64_t* bmp = bmp_.data();
-  // The last cut since the last phrase (where the chain may start again), and how many
-  // clean characters lead up to here.
+  out.resize(used + MostOut(utf8.size()) + kSlack);
+  // Members copied: the writes through w may alias anything.
+  unsigned char* start = reinterpret_cast<unsigned char*>(out.data());
+  unsigned char* w = start + used;
+  const std::uint64_t* const bmp = bmp_.data();
+  const Utf8Trie::HeadFilter filter = segmentation_.Filter();
+  const bool asciiKept = asciiKept_;
+  const unsigned cutDistance = cutDistance_;
+  // How many clean characters lead up to here, up to cutDistance: with that many, here
+  // is a cut (where the chain may start again), as after a phrase or invalid bytes.
+  // Otherwise the last cut is where the last character that was not clean stands.
+  unsigned clean = cutDistance;
   const unsigned char* cut = p;
   std::size_t cutOut = used;
-  unsigned clean = cutDistance_;
-  auto cutHere = [&] {
-    cut = p;
-    cutOut = static_cast<std::size_t>(w - base());
-    clean = cutDistance_;
+  auto count = [&](std::uint64_t e) {
+    if (e & kNotClean) {
+      if (clean == cutDistance) {
+        cut = p;
+        cutOut = static_cast<std::size_t>(w - start);
+      }
+      clean = 0;
+    } else {
+      clean = std::min(clean + 1, cutDistance);
+    }
+  };
+  auto phrase = [&](const Utf8Trie::Match& m) {
+    std::memcpy(w, m.output, m.outLength <= 8 ? 8 : m.outLength);
+    w += m.outLength;
+    p += m.length;
+    clean = cutDistance;
   };
   std::string stretch;
   while (p < end) {
-    if (*p < 0x80 && asciiKept_ && end - p >= 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, p, 8);
-      const unsigned ascii = LeadingAscii(eight);
-      std::memcpy(w, p, 8);
-      p += ascii;
-      w += ascii;
-      if (kTracking) {
-        clean = std::min(clean + ascii, cutDistance_);
-        if (clean == cutDistance_) cutHere();
-      }
-      continue;
-    }
-    // A run of three-byte characters (hanzi and their punctuation) that need only
-    // their entries: none begins a phrase, as far as the filter can tell. A surrogate's
-    // entry stops the run, as does anything below U+0800.
-    while (end - p >= 8 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 &&
-           (p[2] & 0xC0) == 0x80) {
-      const char32_t c = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-      const std::uint64_t e = bmp[c];
-      if (c < 0x800 || (e & kLookBeyond)) break;
-      if (kPhrases && segmentation_.MayMatch(p)) {
-        if (const Utf8Trie::Match m = segmentation_.Walk(p, end); m.length) {
-          PutPhrase(w, m);
-          p += m.length;
-          if (kTracking) cutHere();
+    if (end - p >= 8) {
+      const std::uint64_t eight = LoadLittle64(p);
+      if ((eight & 0xC0C0F0) == 0x8080E0) {
+        // Three bytes, hanzi and their punctuation: decoded inline. Anything below
+        // U+0800 is an overlong form; a surrogate's entry says it is none.
+        const auto c = static_cast<char32_t>((eight & 0x0F) << 12 | (eight >> 2 & 0xFC0) |
+                                             (eight >> 16 & 0x3F));
+        const std::uint64_t e = bmp[c];
+        if (c >= 0x800 && !(e & kLookBeyond)) {
+          if (kPhrases && filter.MayMatch(eight)) {
+            if (const Utf8Trie::Match m = segmentation_.Walk(p, end); m.length) {
+              phrase(m);
+              continue;
+            }
+          }
+          if (kTracking) count(e);
+          Put(w, e);
+          p += 3;
           continue;
         }
-      }
-      Put(w, e);
-      p += 3;
-      if (kTracking) {
-        clean = e & kNotClean ? 0 : std::min(clean + 1, cutDistance_);
-        if (clean == cutDistance_) cutHere();
+      } else if (!(eight & 0x80) && asciiKept) {
+        const unsigned ascii = std::countr_zero(eight & 0x8080808080808080u) / 8;  // 8 if all
+        std::memcpy(w, p, 8);
+        p += ascii;
+        w += ascii;
+        clean = std::min(clean + ascii, cutDistance);
+        continue;
       }
     }
-    if (p == end) break;
     char32_t c;
     const unsigned n = DecodeUtf8(p, end, &c);
     const std::uint64_t e = n ? EntryOf(c) : kInvalid;
     if (e & kLook) {
       if (e & kInvalid) {
         *w++ = *p++;
-        if (kTracking) cutHere();
+        clean = cutDistance;
         continue;
       }
       if (e & kOpensPhrase) {
         if (const Utf8Trie::Match m = segmentation_.LongestMatch(p, end); m.length) {
-          PutPhrase(w, m);
-          p += m.length;
-          if (kTracking) cutHere();
+          phrase(m);
           continue;
         }
       }
       if (kTracking && NeedsChain(e, p, end)) {
+        if (clean == cutDistance) {
+          cut = p;
+          cutOut = static_cast<std::size_t>(w - start);
+        }
         stretch.clear();
         const unsigned char* to = ConvertStretch(cut, p, end, stretch);
         const std::size_t need =
-            cutOut + stretch.size() + growth_ * static_cast<std::size_t>(end - to) + kSlack;
+            cutOut + stretch.size() + MostOut(static_cast<std::size_t>(end - to)) + kSlack;
         if (need > out.size()) out.resize(need);
-        w = base() + cutOut;
+        start = reinterpret_cast<unsigned char*>(out.data());
+        w = start + cutOut;
         std::memcpy(w, stretch.data(), stretch.size());
         w += stretch.size();
         p = to;
-        cutHere();
+        clean = cutDistance;
         continue;
       }
     }
+    if (kTracking) count(e);
     Put(w, e);
     p += n;
-    if (kTracking) {
-      clean = e & kNotClean ? 0 : std::min(clean + 1, cutDistance_);
-      if (clean == cutDistance_) cutHere();
-    }
   }
-  out.resize(static_cast<std::size_t>(w - base()));
+  out.resize(static_cast<std::size_t>(w - start));
 }
 
 void Utf8PhraseTable::Apply(std::string_view utf8, std::string& out) const {

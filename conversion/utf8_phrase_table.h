@@ -49,10 +49,11 @@ class Utf8PhraseTable {
   unsigned cutDistance_ = 0;  // clean characters before a position that make it a cut
   bool tracking_ = false;     // some stretch may need the chain itself
   bool asciiKept_ = false;    // bytes below 0x80 come out as they are, all clean
-  unsigned growth_ = 1;       // output bytes a byte of input may become, at most
-  bool phrases_ = false;      // segmentation_ has keys
-  Utf8Trie segmentation_;     // its keys and their conversions
-  Utf8Trie firstStepKeys_;    // the first step's own keys of several characters
+  unsigned growth_ = 3;       // thirds of an output byte a byte of input may become
+  std::size_t MostOut(std::size_t in) const { return (growth_ * in + 2) / 3; }
+  bool phrases_ = false;    // segmentation_ has keys
+  Utf8Trie segmentation_;   // its keys and their conversions
+  Utf8Trie firstStepKeys_;  // the first step's own keys of several characters
 };
 
 }  // namespace orvela

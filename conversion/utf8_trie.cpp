@@ -1,5 +1,6 @@
 #include "conversion/utf8_trie.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "conversion/utf8_chars.h"
@@ -15,8 +16,14 @@ constexpr std::uint64_t TripleKey(char32_t first, char32_t second, char32_t thir
   return PairKey(first, second) << 21 | third;
 }
 
+// The three-byte character at the lowest bytes of `bytes`, as LoadLittle64 reads them.
+constexpr char32_t Decode3(std::uint64_t bytes) {
+  return static_cast<char32_t>((bytes & 0x0F) << 12 | (bytes >> 2 & 0xFC0) | (bytes >> 16 & 0x3F));
+}
+
 // The character at q, as DecodeUtf8 reads it, with hanzi read inline; 0 at the end.
-inline unsigned NextChar(const unsigned char* q, const unsigned char* end, char32_t* c) {
+[[gnu::always_inline]] inline unsigned NextChar(const unsigned char* q, const unsigned char* end,
+                                                char32_t* c) {
   if (end - q >= 3 && (q[0] & 0xF0) == 0xE0 && (q[1] & 0xC0) == 0x80 && (q[2] & 0xC0) == 0x80) {
     const char32_t v = (q[0] & 0x0Fu) << 12 | (q[1] & 0x3Fu) << 6 | (q[2] & 0x3Fu);
     if (v >= 0x800 && (v & 0xF800) != 0xD800) {
@@ -66,10 +73,15 @@ const Slot* Utf8Trie::Table<Slot>::Get(std::uint64_t key) const {
   }
 }
 
-Utf8Trie::Utf8Trie()
+Utf8Trie::Bits::Bits(std::size_t keys)
+    : shift_(64 -
+             static_cast<unsigned>(std::clamp<std::size_t>(std::bit_width(keys * 64), 12, 21))),
+      words_((std::size_t{1} << (64 - shift_)) / 64, 0) {}
+
+Utf8Trie::Utf8Trie(std::size_t keys)
     : opens_(0x110000, false),
-      headFilter_((std::size_t{1} << kFilterBits) / 64, 0),
-      tripleFilter_((std::size_t{1} << kFilterBits) / 64, 0),
+      headFilter_(keys),
+      tripleFilter_(keys),
       phrases_(1),
       outputs_(8, '\0') {}
 
@@ -86,8 +98,8 @@ void Utf8Trie::Insert(std::u32string_view key, std::string_view output) {
   if (utf8.size() < kHeadBytes)
     filtered_ = false;
   else
-    Set(headFilter_, ShortHead(p, p + utf8.size()));
-  if (key.size() > 2) Set(tripleFilter_, TripleKey(key[0], key[1], key[2]));
+    headFilter_.Set(ShortHead(p, p + utf8.size()));
+  if (key.size() > 2) tripleFilter_.Set(TripleKey(key[0], key[1], key[2]));
   opens_[key[0]] = true;
 
   PairSlot& pair = pairs_.Find(PairKey(key[0], key[1]));
@@ -112,6 +124,13 @@ void Utf8Trie::Insert(std::u32string_view key, std::string_view output) {
   }
 }
 
+Utf8Trie::HeadFilter Utf8Trie::Filter() const {
+  HeadFilter filter;
+  filter.words_ = filtered_ ? headFilter_.words_.data() : nullptr;
+  filter.shift_ = headFilter_.shift_;
+  return filter;
+}
+
 Utf8Trie::Match Utf8Trie::PhraseAt(std::uint64_t link, std::size_t length) const {
   const Phrase& phrase = phrases_[link & kNodeMask];
   return {length, outputs_.data() + phrase.offset, phrase.length};
@@ -119,20 +138,30 @@ Utf8Trie::Match Utf8Trie::PhraseAt(std::uint64_t link, std::size_t length) const
 
 Utf8Trie::Match Utf8Trie::Walk(const unsigned char* p, const unsigned char* end) const {
   char32_t first, second, third;
-  const unsigned n1 = NextChar(p, end, &first);
-  if (!n1) return {};
-  const unsigned n2 = NextChar(p + n1, end, &second);
-  if (!n2) return {};
+  unsigned n2;  // the bytes of the first two characters
+  if (end - p >= 8 && (LoadLittle64(p) & 0xC0C0F0C0C0F0u) == 0x8080E08080E0u) {
+    // Two hanzi: read at once. Below U+0800 they are overlong forms, no characters.
+    const std::uint64_t eight = LoadLittle64(p);
+    first = Decode3(eight);
+    second = Decode3(eight >> 24);
+    if (std::min(first, second) < 0x800) return {};
+    n2 = 6;
+  } else {
+    const unsigned n1 = NextChar(p, end, &first);
+    if (!n1) return {};
+    const unsigned n = NextChar(p + n1, end, &second);
+    if (!n) return {};
+    n2 = n1 + n;
+  }
   const PairSlot* pair = pairs_.Get(PairKey(first, second));
   if (!pair) return {};
-  const unsigned char* q = p + n1 + n2;
-  Match best{};
-  if (pair->link & kEnds)
-    best = pair->outLength ? Match{n1 + n2, pair->output, pair->outLength}
-                           : PhraseAt(pair->link, n1 + n2);
+  const std::uint64_t ends = pair->link & kEnds;
+  Match best{ends ? n2 : 0, pair->output, pair->outLength};
+  if (ends && !pair->outLength) best = PhraseAt(pair->link, n2);
   if (!(pair->link & kHasChildren)) return best;
+  const unsigned char* q = p + n2;
   const unsigned n3 = NextChar(q, end, &third);
-  if (!n3 || !Test(tripleFilter_, TripleKey(first, second, third))) return best;
+  if (!n3 || !tripleFilter_.Test(TripleKey(first, second, third))) return best;
   std::uint64_t link = pair->link;
   char32_t c = third;
   for (unsigned n = n3;;) {

@@ -15,11 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/utf8_chars.h"
+
 namespace orvela {
 
 class Utf8Trie {
  public:
-  Utf8Trie();
+  // Filters sized for about `keys` keys.
+  explicit Utf8Trie(std::size_t keys);
 
   // Adds a key of two characters at least, which becomes output (UTF-8 bytes). A key
   // added again keeps its first output.
@@ -28,9 +31,21 @@ class Utf8Trie {
   // Whether some key begins with c.
   bool Opens(char32_t c) const { return c < opens_.size() && opens_[c]; }
 
-  // Whether some key may begin with the six bytes at p; eight bytes there must be
-  // readable.
-  bool MayMatch(const unsigned char* p) const { return !filtered_ || Test(headFilter_, Head(p)); }
+  // The filter over the first six bytes of the keys, to be kept where it is used.
+  class HeadFilter {
+   public:
+    // Whether some key may begin with the text whose first eight bytes, as
+    // LoadLittle64 reads them, are `eight`.
+    bool MayMatch(std::uint64_t eight) const {
+      return !words_ || Bits::Test(words_, shift_, eight & kHeadMask);
+    }
+
+   private:
+    friend class Utf8Trie;
+    const std::uint64_t* words_;  // nullptr when not every key is six bytes long
+    unsigned shift_;
+  };
+  HeadFilter Filter() const;
 
   struct Match {
     std::size_t length;  // of the key in the text, in bytes; 0 when none matched
@@ -41,7 +56,7 @@ class Utf8Trie {
   Match LongestMatch(const unsigned char* p, const unsigned char* end) const {
     if (filtered_) {
       if (end - p < kHeadBytes) return {};
-      if (!Test(headFilter_, end - p >= 8 ? Head(p) : ShortHead(p, end))) return {};
+      if (!headFilter_.Test(end - p >= 8 ? Head(p) : ShortHead(p, end))) return {};
     }
     return Walk(p, end);
   }
@@ -57,7 +72,6 @@ class Utf8Trie {
   static constexpr std::uint64_t kEnds = std::uint64_t{1} << kNodeBits;
   static constexpr std::uint64_t kHasChildren = std::uint64_t{1} << (kNodeBits + 1);
   static constexpr unsigned kKeyShift = kNodeBits + 2;
-  static constexpr unsigned kFilterBits = 21;
   static constexpr std::ptrdiff_t kHeadBytes = 6;
   static constexpr std::size_t kInline = 7;  // output bytes a pair's slot holds
 
@@ -87,27 +101,35 @@ class Utf8Trie {
     std::uint32_t offset, length;
   };
 
+  static constexpr std::uint64_t kHeadMask = 0xFFFFFFFFFFFFu;
   // The first six bytes at p, read as eight (six copied apart would stall the load).
-  static std::uint64_t Head(const unsigned char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return std::endian::native == std::endian::little ? v & 0xFFFFFFFFFFFFu : v >> 16;
-  }
+  static std::uint64_t Head(const unsigned char* p) { return LoadLittle64(p) & kHeadMask; }
   static std::uint64_t ShortHead(const unsigned char* p, const unsigned char* end) {
     unsigned char eight[8] = {};
     std::memcpy(eight, p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, 8)));
     return Head(eight);
   }
   static std::uint64_t Hash(std::uint64_t key) { return key * 0x9E3779B97F4A7C15u; }
-  static std::uint64_t FilterBit(std::uint64_t key) { return Hash(key) >> (64 - kFilterBits); }
-  static bool Test(const std::vector<std::uint64_t>& filter, std::uint64_t key) {
-    const std::uint64_t bit = FilterBit(key);
-    return filter[bit / 64] >> (bit % 64) & 1;
-  }
-  static void Set(std::vector<std::uint64_t>& filter, std::uint64_t key) {
-    const std::uint64_t bit = FilterBit(key);
-    filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
-  }
+  // A bit by hash of each key, some 64 bits a key (2^21 at most, to stay in the
+  // cache): the test says no to most text that begins none.
+  class Bits {
+   public:
+    explicit Bits(std::size_t keys);
+    void Set(std::uint64_t key) {
+      const std::uint64_t bit = Hash(key) >> shift_;
+      words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    bool Test(std::uint64_t key) const { return Test(words_.data(), shift_, key); }
+    static bool Test(const std::uint64_t* words, unsigned shift, std::uint64_t key) {
+      const std::uint64_t bit = Hash(key) >> shift;
+      return words[bit / 64] >> (bit % 64) & 1;
+    }
+
+   private:
+    friend class Utf8Trie;
+    unsigned shift_;
+    std::vector<std::uint64_t> words_;
+  };
   std::uint32_t NewNode();
   Match PhraseAt(std::uint64_t link, std::size_t length) const;
 
@@ -115,7 +137,7 @@ class Utf8Trie {
   // Set while every key is six bytes long at least, so that a key's first six bytes
   // can be tested before anything else.
   bool filtered_ = true;
-  std::vector<std::uint64_t> headFilter_, tripleFilter_;
+  Bits headFilter_, tripleFilter_;
   Table<PairSlot> pairs_;        // the first two characters
   Table<LinkSlot> links_;        // (node, character) below them
   std::size_t nodes_ = 1;        // node 0 is none
