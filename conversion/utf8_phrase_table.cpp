@@ -260,16 +260,20 @@ void Utf8PhraseTable::Run(std::string_view utf8, std::string& out) const {
     clean = cutDistance;
   };
   std::string stretch;
+  // Three bytes, hanzi and their punctuation, decoded inline. Anything below U+0800 is
+  // an overlong form; a surrogate's entry says it is none.
+  auto hanzi = [bmp](std::uint64_t eight) {
+    const auto c =
+        static_cast<char32_t>((eight & 0x0F) << 12 | (eight >> 2 & 0xFC0) | (eight >> 16 & 0x3F));
+    return c < 0x800 ? kInvalid : bmp[c];
+  };
+  auto isHanzi = [](std::uint64_t eight) { return (eight & 0xC0C0F0) == 0x8080E0; };
   while (p < end) {
     if (end - p >= 8) {
       const std::uint64_t eight = LoadLittle64(p);
-      if ((eight & 0xC0C0F0) == 0x8080E0) {
-        // Three bytes, hanzi and their punctuation: decoded inline. Anything below
-        // U+0800 is an overlong form; a surrogate's entry says it is none.
-        const auto c = static_cast<char32_t>((eight & 0x0F) << 12 | (eight >> 2 & 0xFC0) |
-                                             (eight >> 16 & 0x3F));
-        const std::uint64_t e = bmp[c];
-        if (c >= 0x800 && !(e & kLookBeyond)) {
+      if (isHanzi(eight)) {
+        const std::uint64_t e = hanzi(eight);
+        if (!(e & kLookBeyond)) {
           if (kPhrases && filter.MayMatch(eight)) {
             if (const Utf8Trie::Match m = segmentation_.Walk(p, end); m.length) {
               phrase(m);
@@ -279,6 +283,16 @@ void Utf8PhraseTable::Run(std::string_view utf8, std::string& out) const {
           if (kTracking) count(e);
           Put(w, e);
           p += 3;
+          // Those that follow and begin no phrase, in a loop of their own.
+          while (end - p >= 8) {
+            const std::uint64_t next = LoadLittle64(p);
+            if (!isHanzi(next)) break;
+            const std::uint64_t f = hanzi(next);
+            if ((f & kLookBeyond) || (kPhrases && filter.MayMatch(next))) break;
+            if (kTracking) count(f);
+            Put(w, f);
+            p += 3;
+          }
           continue;
         }
       } else if (!(eight & 0x80) && asciiKept) {

@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 #include <opencc/SimpleConverter.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -50,6 +51,16 @@ std::u32string Chars(std::string_view utf8) {
   return out;
 }
 
+// Where two long outputs part, for a failure message that the whole texts would drown.
+std::string Parting(const std::string& ours, const std::string& expected) {
+  const std::size_t at =
+      std::mismatch(ours.begin(), ours.end(), expected.begin(), expected.end()).first -
+      ours.begin();
+  const std::size_t from = at > 24 ? at - 24 : 0;
+  return "from byte " + std::to_string(at) + ": " + ours.substr(from, 48) + " for " +
+         expected.substr(from, 48);
+}
+
 bool ValidUtf8(std::string_view text) {
   for (char32_t c : Chars(text))
     if (c == static_cast<char32_t>(-1)) return false;
@@ -76,7 +87,7 @@ long Differences(const char* what, const std::string& ours, const std::string& t
       ADD_FAILURE() << what << " at character " << i << ": " << mine << " for " << opencc;
     }
   std::printf("%s: %zu characters, %ld differ from OpenCC\n", what, b.size(), differences);
-  EXPECT_EQ(ours, theirs) << what;
+  EXPECT_TRUE(ours == theirs) << what << " " << Parting(ours, theirs);
   return differences;
 }
 
@@ -166,6 +177,19 @@ TEST(Utf8Phrases, HardCasesAsOpenCCAndTheDefinition) {
              {std::begin(kTc2ScCases), std::end(kTc2ScCases)});
 }
 
+// Every character of the BMP and of the planes of the hanzi beyond it, each on a line of
+// its own: each comes out as the definition has it alone.
+TEST(Utf8Phrases, EveryCharacterAloneAsTheDefinition) {
+  std::string text;
+  for (char32_t c = 0x20; c < 0x40000; ++c)
+    if ((c < 0xD800 || c > 0xDFFF) && (c < 0x10000 || c >= 0x20000))
+      testing::AppendCharsAsUtf8({c, U'\n'}, text);
+  for (const Direction& d : kDirections) {
+    const std::string ours = Converted(d.transform, text), expected = d.reference(text);
+    EXPECT_TRUE(ours == expected) << d.name << " " << Parting(ours, expected);
+  }
+}
+
 // Pieces of the cases above, phrases whose characters depend on their neighbours, ASCII
 // and bytes that are no UTF-8 (lone lead and trail bytes, a surrogate, an overlong form,
 // a value past U+10FFFF), in random order.
@@ -236,7 +260,8 @@ TEST(Utf8Phrases, PiecesCutAfterEveryByteBelow0x40GiveTheWholeTextsBytes) {
         from = i + 1;
       }
     d.transform(std::string_view(text).substr(from), pieces);
-    EXPECT_EQ(pieces, Converted(d.transform, text)) << d.name;
+    const std::string whole = Converted(d.transform, text);
+    EXPECT_TRUE(pieces == whole) << d.name << " " << Parting(pieces, whole);
   }
 }
 
