@@ -1,10 +1,10 @@
 // The encoding transforms against their peers, on the same text in the same
 // process: glibc iconv and ICU for the code pages, OpenCC as UTF-8 for the mapping
 // (its character dictionaries alone for the character-for-character tables, its
-// s2tw and tw2s configurations for the phrase-aware ones). Each rate is the best of a few rounds,
-// in MB (10^6 bytes) of the converter's own input per second of this thread's CPU
-// time (the machine may be busy with other work). Every converter writes into a
-// buffer that it keeps from round to round.
+// s2tw and tw2s configurations for the phrase-aware ones, within UTF-8 too). Each
+// rate is the best of a few rounds, in MB (10^6 bytes) of the converter's own input
+// per second of this thread's CPU time (the machine may be busy with other work).
+// Every converter writes into a buffer that it keeps from round to round.
 #include <iconv.h>
 #include <stdlib.h>
 #include <unicode/ucnv.h>
@@ -161,6 +161,14 @@ void PhraseLine(const char* name, Transform transform, const std::string& text,
               orvela / opencc, buildMs);
 }
 
+// Within UTF-8: OpenCC's configuration on the very bytes ours converts.
+void Utf8PhraseLine(const char* name, Transform transform, const std::string& utf8,
+                    const char* config) {
+  double orvela = OrvelaRate(transform, utf8);
+  double opencc = ConfigRate(std::string("/usr/share/opencc/") + config, utf8);
+  std::printf("%s orvela=%.0f opencc=%.1f ratio=%.0f\n", name, orvela, opencc, orvela / opencc);
+}
+
 const Register kGbk2Big5("gbk2big5", 10, [] {
   CodePageLine("gbk2big5", AppendGBK2Big5, TraditionalGbkCorpus(kCorpusBytes), "CP950", "CP936",
                "windows-950-2000", "windows-936-2000");
@@ -185,6 +193,13 @@ const Register kSc2Tc("sc2tc", 12, [] {
 });
 const Register kTc2Sc("tc2sc", 13, [] {
   MappingLine("tc2sc", AppendTc2ScByChar, TraditionalGbkCorpus(kCorpusBytes), "TSCharacters");
+});
+
+const Register kUtf8Sc2Tc("utf8s2t", 50, [] {
+  Utf8PhraseLine("utf8s2t", AppendUtf8Sc2Tc, Utf8Corpus(kCorpusBytes), "s2tw.json");
+});
+const Register kUtf8Tc2Sc("utf8t2s", 51, [] {
+  Utf8PhraseLine("utf8t2s", AppendUtf8Tc2Sc, TraditionalUtf8Corpus(kCorpusBytes), "tw2s.json");
 });
 
 }  // namespace

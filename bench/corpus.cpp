@@ -65,6 +65,14 @@ std::string Big5Corpus(std::size_t minBytes) {
   return Repeat(base, minBytes);
 }
 
+std::string Utf8Corpus(std::size_t minBytes) {
+  return Repeat(Utf8Texts(), minBytes);
+}
+
+std::string TraditionalUtf8Corpus(std::size_t minBytes) {
+  return Repeat(TraditionalUtf8Texts(), minBytes);
+}
+
 std::string ToUtf8(const char* codepage, const std::string& text) {
   return Convert("UTF-8", codepage, text);
 }

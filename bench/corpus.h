@@ -15,6 +15,11 @@ std::string GbkCorpus(std::size_t minBytes);
 std::string TraditionalGbkCorpus(std::size_t minBytes);
 std::string Big5Corpus(std::size_t minBytes);
 
+// The fortunes-zh texts as they are (UTF-8, simplified) and turned traditional by
+// s2t, each repeated until at least minBytes long.
+std::string Utf8Corpus(std::size_t minBytes);
+std::string TraditionalUtf8Corpus(std::size_t minBytes);
+
 // Text in a code page (an ICU converter name) as UTF-8.
 std::string ToUtf8(const char* codepage, const std::string& text);
 

@@ -1,98 +1,30 @@
-// Simplified <-> traditional over UTF-8 through OpenCC's chains on code points.
-#include <unicode/utf8.h>
-
-#include <cstdint>
-#include <string>
-
-#include "conversion/byte_table.h"
+// Simplified <-> traditional over UTF-8: OpenCC's chains compiled into tables over the
+// UTF-8 bytes, built at first use.
 #include "conversion/char_map_table.h"
-#include "conversion/codepage_chars.h"
-#include "conversion/codepage_encoding.h"
 #include "conversion/phrase_chain.h"
+#include "conversion/utf8_phrase_table.h"
 #include "conversion/utf8_transforms.h"
 
 namespace orvela {
 
-namespace {
-void AppendUtf8(const std::u32string& text, std::string& out) {
-  for (char32_t c : text) {
-    char bytes[4];
-    std::int32_t n = 0;
-    U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t*>(bytes), n, c);
-    out.append(bytes, static_cast<std::size_t>(n));
-  }
-}
-
-// Each stretch of valid UTF-8 through convert; invalid bytes copied as they are.
-template <class Convert>
-void OverValidStretches(std::string_view utf8, std::string& out, const Convert& convert) {
-  auto p = reinterpret_cast<const std::uint8_t*>(utf8.data());
-  const auto n = static_cast<std::int32_t>(utf8.size());
-  std::u32string text;
-  for (std::int32_t i = 0; i < n;) {
-    const std::int32_t at = i;
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c >= 0) {
-      text += static_cast<char32_t>(c);
-      continue;
-    }
-    AppendUtf8(convert(text), out);
-    text.clear();
-    out.append(utf8.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(i - at)));
-  }
-  AppendUtf8(convert(text), out);
-}
-
-// One character as the by-character table maps it, when cp936 holds it and its result.
-char32_t ByTable(const ByteTable& table, char32_t c) {
-  const std::uint32_t enc = Cp936Encoding().Of(c);
-  if (!enc) return kNoChar;
-  const std::string in = OutBytes(enc);
-  std::string out;
-  ApplyByteTable(table, in, out);
-  const auto* b = reinterpret_cast<const unsigned char*>(out.data());
-  if (out.size() == 1) return Cp936Chars().decode[TwoBytes(b[0], 0)];
-  if (out.size() == 2) return Cp936Chars().decode[TwoBytes(b[0], b[1])];
-  return kNoChar;
-}
-
-std::u32string ByCharacter(const ConversionChain& chain, const ByteTable& table,
-                           const std::u32string& text) {
-  std::u32string out;
-  for (char32_t c : text) {
-    const char32_t mapped = ByTable(table, c);
-    if (mapped != kNoChar)
-      out += mapped;
-    else
-      out += ConvertSegment(chain, std::u32string(1, c));
-  }
-  return out;
-}
-}  // namespace
-
 void AppendUtf8Sc2Tc(std::string_view utf8, std::string& out) {
-  OverValidStretches(utf8, out, [](const std::u32string& text) {
-    return ConvertText(SimplifiedToTaiwanChain(), text);
-  });
+  static const Utf8PhraseTable table(SimplifiedToTaiwanChain());
+  table.Apply(utf8, out);
 }
 
 void AppendUtf8Tc2Sc(std::string_view utf8, std::string& out) {
-  OverValidStretches(utf8, out, [](const std::u32string& text) {
-    return ConvertText(TaiwanToSimplifiedChain(), text);
-  });
+  static const Utf8PhraseTable table(TaiwanToSimplifiedChain());
+  table.Apply(utf8, out);
 }
 
 void AppendUtf8Sc2TcByChar(std::string_view utf8, std::string& out) {
-  OverValidStretches(utf8, out, [](const std::u32string& text) {
-    return ByCharacter(SimplifiedToTaiwanChain(), Sc2TcTable(), text);
-  });
+  static const Utf8PhraseTable table(SimplifiedToTaiwanChain(), Sc2TcTable());
+  table.Apply(utf8, out);
 }
 
 void AppendUtf8Tc2ScByChar(std::string_view utf8, std::string& out) {
-  OverValidStretches(utf8, out, [](const std::u32string& text) {
-    return ByCharacter(TaiwanToSimplifiedChain(), Tc2ScTable(), text);
-  });
+  static const Utf8PhraseTable table(TaiwanToSimplifiedChain(), Tc2ScTable());
+  table.Apply(utf8, out);
 }
 
 }  // namespace orvela
