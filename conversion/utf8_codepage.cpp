@@ -10,6 +10,7 @@
 #include "conversion/byte_table.h"
 #include "conversion/codepage_chars.h"
 #include "conversion/codepage_encoding.h"
+#include "conversion/output_room.h"
 #include "conversion/utf8_transforms.h"
 
 namespace orvela {
@@ -42,7 +43,7 @@ std::vector<Utf8Unit> DecodeTable(const CodePageChars& chars) {
 
 // Copies the eight bytes at p (the output has room for them) and steps past those below
 // 0x80 before the first that is not.
-inline void CopyAscii(const unsigned char*& p, char*& w) {
+inline void CopyAscii(const unsigned char*& p, unsigned char*& w) {
   std::uint64_t eight;
   std::memcpy(&eight, p, 8);
   std::memcpy(w, &eight, 8);
@@ -54,13 +55,13 @@ inline void CopyAscii(const unsigned char*& p, char*& w) {
 void Decode(const std::vector<Utf8Unit>& table, std::string_view text, std::string& out) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
-  // At most three bytes a byte (a lone lead byte becomes U+FFFD), and room for a whole
-  // eight-byte copy and a four-byte write past the end.
-  const std::size_t used = out.size();
-  out.resize(used + 3 * text.size() + 16);
-  char* w = out.data() + used;
+  // At most three bytes a byte (a lone lead byte becomes U+FFFD); a step writes at most
+  // sixteen, an eight-byte copy and four-byte writes reaching past what counts.
+  OutputRoom room(out, 3 * text.size() + 16, 16);
+  unsigned char* w = room.At();
   const Utf8Unit* units = table.data();
   while (p < end) {
+    room.Ensure(w);
     if (*p < 0x80 && end - p >= 8) {
       CopyAscii(p, w);
       continue;
@@ -87,7 +88,7 @@ void Decode(const std::vector<Utf8Unit>& table, std::string_view text, std::stri
     w += u.info & 3;
     p += u.info & kPair ? 2 : 1;
   }
-  out.resize(static_cast<std::size_t>(w - out.data()));
+  room.Finish(w);
 }
 
 const std::vector<Utf8Unit>& GbkDecode() {
@@ -100,7 +101,7 @@ const std::vector<Utf8Unit>& Big5Decode() {
   return table;
 }
 
-inline void Put(char*& w, std::uint32_t entry) {
+inline void Put(unsigned char*& w, std::uint32_t entry) {
   const std::uint16_t bytes = static_cast<std::uint16_t>(entry);
   std::memcpy(w, &bytes, 2);
   w += entry >> 24;
@@ -109,18 +110,19 @@ inline void Put(char*& w, std::uint32_t entry) {
 void Encode(const CodePageEncoding& encoding, std::string_view text, std::string& out) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
-  // Never longer than the UTF-8: two bytes at most for two or more.
-  const std::size_t used = out.size();
-  out.resize(used + text.size() + 16);
-  char* w = out.data() + used;
+  // Never longer than the UTF-8: two bytes at most for two or more; a step writes at
+  // most eight.
+  OutputRoom room(out, text.size() + 16, 8);
+  unsigned char* w = room.At();
   const std::uint32_t* enc = encoding.encode.data();
   constexpr std::uint32_t kQuestion = OneByte('?');
   while (p < end) {
+    room.Ensure(w);
     if (*p < 0x80) {
       if (end - p >= 8) {
         CopyAscii(p, w);
       } else {
-        *w++ = static_cast<char>(*p++);
+        *w++ = *p++;
       }
       continue;
     }
@@ -141,7 +143,7 @@ void Encode(const CodePageEncoding& encoding, std::string_view text, std::string
     Put(w, e ? e : kQuestion);
     p += k;
   }
-  out.resize(static_cast<std::size_t>(w - out.data()));
+  room.Finish(w);
 }
 }  // namespace
 

@@ -82,6 +82,7 @@ Utf8Trie::Utf8Trie(std::size_t keys)
     : opens_(0x110000, false),
       headFilter_(keys),
       tripleFilter_(keys),
+      pairKeyFilter_(keys),
       phrases_(1),
       outputs_(8, '\0') {}
 
@@ -99,7 +100,10 @@ void Utf8Trie::Insert(std::u32string_view key, std::string_view output) {
     filtered_ = false;
   else
     headFilter_.Set(ShortHead(p, p + utf8.size()));
-  if (key.size() > 2) tripleFilter_.Set(TripleKey(key[0], key[1], key[2]));
+  if (key.size() > 2)
+    tripleFilter_.Set(TripleKey(key[0], key[1], key[2]));
+  else
+    pairKeyFilter_.Set(PairKey(key[0], key[1]));
   opens_[key[0]] = true;
 
   PairSlot& pair = pairs_.Find(PairKey(key[0], key[1]));
@@ -153,15 +157,19 @@ Utf8Trie::Match Utf8Trie::Walk(const unsigned char* p, const unsigned char* end)
     if (!n) return {};
     n2 = n1 + n;
   }
+  // Most pairs that begin a key are neither a key nor the beginning of a longer key
+  // that the text goes on with: the filters say so before the pair's slot, far off in
+  // memory, is read.
+  const unsigned char* q = p + n2;
+  const unsigned n3 = NextChar(q, end, &third);
+  const bool longer = n3 && tripleFilter_.Test(TripleKey(first, second, third));
+  if (!longer && !pairKeyFilter_.Test(PairKey(first, second))) return {};
   const PairSlot* pair = pairs_.Get(PairKey(first, second));
   if (!pair) return {};
   const std::uint64_t ends = pair->link & kEnds;
   Match best{ends ? n2 : 0, pair->output, pair->outLength};
   if (ends && !pair->outLength) best = PhraseAt(pair->link, n2);
-  if (!(pair->link & kHasChildren)) return best;
-  const unsigned char* q = p + n2;
-  const unsigned n3 = NextChar(q, end, &third);
-  if (!n3 || !tripleFilter_.Test(TripleKey(first, second, third))) return best;
+  if (!longer || !(pair->link & kHasChildren)) return best;
   std::uint64_t link = pair->link;
   char32_t c = third;
   for (unsigned n = n3;;) {

@@ -1,9 +1,9 @@
 // A trie of keys of characters and what each key becomes, for the longest key at a
 // point of UTF-8 text. Most lookups end at a filter over the first six bytes of each
-// key (two hanzi), before anything is decoded or any table read. A lookup that goes on
-// reads one slot for the first two characters, which holds the output of a key of two
-// characters itself; a second filter, over the first three characters, keeps most
-// lookups from reading further.
+// key (two hanzi), before anything is decoded or any table read. Two more filters, over
+// the keys of two characters and over the first three characters of the longer ones,
+// end most of the lookups that go on before the slot for the first two characters (far
+// off in memory) is read; that slot holds the output of a key of two characters itself.
 #pragma once
 
 #include <algorithm>
@@ -138,6 +138,7 @@ class Utf8Trie {
   // can be tested before anything else.
   bool filtered_ = true;
   Bits headFilter_, tripleFilter_;
+  Bits pairKeyFilter_;           // the keys of two characters
   Table<PairSlot> pairs_;        // the first two characters
   Table<LinkSlot> links_;        // (node, character) below them
   std::size_t nodes_ = 1;        // node 0 is none

@@ -13,6 +13,7 @@
 #include "conversion/codepage_encoding.h"
 #include "conversion/modes.h"
 #include "conversion/run.h"
+#include "conversion/utf8_transforms.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_run_support.h"
 
@@ -119,6 +120,43 @@ TEST(Utf8Modes, WhatDoesNotFitBecomesAReplacementOrAQuestionMark) {
        "头\xE5\x8F发\xFF", "頭\xE5\x8F發\xFF"},
   };
   for (const Case& c : cases) EXPECT_EQ(ApplyMode(c.mode, c.in), c.out) << c.what;
+}
+
+// The transforms append to what the output already holds, the output growing as it is
+// written: a long text and a text written after another come out as on their own.
+TEST(Utf8Modes, OutputIsAppendedWhateverItsLength) {
+  std::string simplified;
+  for (const std::string& fortune : testing::Fortunes()) simplified += fortune;
+  const std::string gbk = Gbk(simplified);
+  struct Case {
+    const char* what;
+    void (*transform)(std::string_view, std::string&);
+    std::string text;
+  } cases[] = {
+      {"GBK to UTF-8", AppendGbkToUtf8, gbk},
+      {"Big5 to UTF-8", AppendBig5ToUtf8, gbk},
+      {"UTF-8 to GBK", AppendUtf8ToGbk, simplified},
+      {"UTF-8 to Big5", AppendUtf8ToBig5, simplified},
+      {"simplified to traditional", AppendUtf8Sc2Tc, simplified},
+      {"traditional to simplified", AppendUtf8Tc2Sc, simplified},
+  };
+  for (const Case& c : cases) {
+    std::string whole;
+    c.transform(c.text, whole);
+    ASSERT_GT(whole.size(), std::size_t{1} << 20) << c.what;
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, c.text.find('\n', 70000)}) {
+      std::string first, second;
+      c.transform(std::string_view(c.text).substr(0, cut + 1), first);
+      c.transform(std::string_view(c.text).substr(cut + 1), second);
+      std::string out = "before";
+      c.transform(std::string_view(c.text).substr(0, cut + 1), out);
+      c.transform(std::string_view(c.text).substr(cut + 1), out);
+      EXPECT_EQ(out, "before" + first + second) << c.what << " cut after " << cut;
+      if (c.text[cut] == '\n') {
+        EXPECT_EQ(first + second, whole) << c.what;
+      }
+    }
+  }
 }
 
 // UTF-8 is written without a mark; a UTF-8 to UTF-8 mode keeps the one the file has.
