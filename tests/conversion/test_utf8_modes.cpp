@@ -99,6 +99,37 @@ TEST(Utf8Modes, TheCorpusConvertsAsIcuConvertsIt) {
   std::printf("%zu bytes of GBK, %zu of Big5\n", gbk.size(), big5.size());
 }
 
+// Whole files of real text, each read in several pieces: to UTF-8 as ICU reads them, and
+// back to the very bytes they had; inside UTF-8 as OpenCC converts them.
+TEST(Utf8Modes, FilesMakeTheRoundTripThroughUtf8ByteForByte) {
+  testing::TempDir dir;
+  opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json"), tw2s("/usr/share/opencc/tw2s.json");
+  std::string simplified;
+  for (const std::string& fortune : testing::Fortunes()) simplified += fortune;
+  const std::string taiwan = s2tw.Convert(simplified);
+  const RunOptions pieces{.pieces = {.pieceSize = 256 << 10}};
+  const std::string path = dir / "fortunes.txt";
+  auto convert = [&](ConversionMode mode) {
+    const RunReport report = RunConversion({path}, mode, pieces);
+    EXPECT_TRUE(report.leftAlone.empty()) << ModeName(mode);
+    return ReadFile(path);
+  };
+  struct Case {
+    const CodePage& page;
+    std::string bytes;  // what the code page holds of the text
+  } cases[] = {{kCodePages[0], Gbk(simplified)}, {kCodePages[1], Big5(taiwan)}};
+  for (const Case& c : cases) {
+    ASSERT_GT(c.bytes.size(), std::size_t{1} << 20);
+    WriteFile(path, c.bytes);
+    const std::string utf8 = convert(c.page.toUtf8);
+    EXPECT_TRUE(utf8 == IcuToUtf8(c.page.icu, c.bytes)) << c.page.name;
+    EXPECT_TRUE(convert(c.page.fromUtf8) == c.bytes) << c.page.name;
+  }
+  WriteFile(path, simplified);
+  EXPECT_TRUE(convert(ConversionMode::RbUtf8Sc2Tc) == taiwan);
+  EXPECT_TRUE(convert(ConversionMode::RbUtf8Tc2Sc) == tw2s.Convert(taiwan));
+}
+
 TEST(Utf8Modes, WhatDoesNotFitBecomesAReplacementOrAQuestionMark) {
   struct Case {
     const char* what;
