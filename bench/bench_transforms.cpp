@@ -148,6 +148,10 @@ class Ours {
                        transform_(text_, out_);
                      }));
   }
+  // Sample() as a peer's rounds call it after each.
+  Between EachRound() {
+    return [this] { Sample(); };
+  }
   double Best() const { return best_; }
 
  private:
@@ -161,9 +165,8 @@ void CodePageLine(const char* name, Transform transform, const std::string& text
                   const char* iconvTo, const char* iconvFrom, const char* icuTo,
                   const char* icuFrom) {
   Ours ours(transform, text);
-  const Between sample = [&] { ours.Sample(); };
-  double iconvRate = IconvRate(iconvTo, iconvFrom, text, sample);
-  double icu = IcuRate(icuTo, icuFrom, text, sample);
+  double iconvRate = IconvRate(iconvTo, iconvFrom, text, ours.EachRound());
+  double icu = IcuRate(icuTo, icuFrom, text, ours.EachRound());
   std::printf("%s orvela=%.0f iconv=%.0f icu=%.0f ratio=%.1f\n", name, ours.Best(), iconvRate, icu,
               ours.Best() / std::max(iconvRate, icu));
 }
@@ -171,7 +174,7 @@ void CodePageLine(const char* name, Transform transform, const std::string& text
 void MappingLine(const char* name, Transform transform, const std::string& text,
                  const char* dictionary) {
   Ours ours(transform, text);
-  double opencc = OpenccRate(dictionary, ToUtf8("windows-936-2000", text), [&] { ours.Sample(); });
+  double opencc = OpenccRate(dictionary, ToUtf8("windows-936-2000", text), ours.EachRound());
   std::printf("%s orvela=%.0f opencc=%.1f ratio=%.0f\n", name, ours.Best(), opencc,
               ours.Best() / opencc);
 }
@@ -186,7 +189,7 @@ void PhraseLine(const char* name, Transform transform, const std::string& text,
   const double buildMs = (ThreadSeconds() - start) * 1e3;
   Ours ours(transform, text);
   double opencc = ConfigRate(std::string("/usr/share/opencc/") + config,
-                             ToUtf8("windows-936-2000", text), [&] { ours.Sample(); });
+                             ToUtf8("windows-936-2000", text), ours.EachRound());
   std::printf("%s orvela=%.0f opencc=%.1f ratio=%.0f build_ms=%.0f\n", name, ours.Best(), opencc,
               ours.Best() / opencc, buildMs);
 }
@@ -195,8 +198,7 @@ void PhraseLine(const char* name, Transform transform, const std::string& text,
 void Utf8PhraseLine(const char* name, Transform transform, const std::string& utf8,
                     const char* config) {
   Ours ours(transform, utf8);
-  double opencc =
-      ConfigRate(std::string("/usr/share/opencc/") + config, utf8, [&] { ours.Sample(); });
+  double opencc = ConfigRate(std::string("/usr/share/opencc/") + config, utf8, ours.EachRound());
   std::printf("%s orvela=%.0f opencc=%.1f ratio=%.0f\n", name, ours.Best(), opencc,
               ours.Best() / opencc);
 }

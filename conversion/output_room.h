@@ -20,28 +20,19 @@ class OutputRoom {
   // the writes go at most `burst` bytes past the write pointer. The write pointer is
   // the caller's own (a local that stores through it cannot alias), starting at At().
   OutputRoom(std::string& out, std::size_t most, std::size_t burst)
-      : out_(out), burst_(burst + kStep) {
-    Reset(most);
-  }
-
-  // Room again for `most` bytes after out's present end (out changed meanwhile).
-  void Reset(std::size_t most) {
-    const std::size_t used = out_.size();
-    out_.reserve(used + most);
+      : out_(out), burst_(burst), used_(out.size()), final_(used_ + most) {
+    out_.reserve(final_);
     start_ = reinterpret_cast<unsigned char*>(out_.data());
-    final_ = used + most;
-    Grow(start_ + used);
+    Grow(At());
   }
 
-  // Where the text written so far ends: out's end when the room was made or reset.
-  unsigned char* At() const { return start_ + at_; }
+  // Where the output goes on: out's end when the room was made.
+  unsigned char* At() const { return start_ + used_; }
 
   // Before a burst of writes at w.
   void Ensure(const unsigned char* w) {
     if (w > limit_) Grow(w);
   }
-
-  std::size_t Offset(const unsigned char* w) const { return static_cast<std::size_t>(w - start_); }
 
   // Cuts out where the writes ended.
   void Finish(const unsigned char* w) { out_.resize(Offset(w)); }
@@ -49,20 +40,19 @@ class OutputRoom {
  private:
   static constexpr std::size_t kStep = 64 << 10;
 
+  std::size_t Offset(const unsigned char* w) const { return static_cast<std::size_t>(w - start_); }
+
   void Grow(const unsigned char* w) {
-    at_ = Offset(w);
-    const std::size_t size = std::min(at_ + burst_, final_);
+    const std::size_t size = std::min(Offset(w) + kStep + burst_, final_);
     out_.resize(size);
     // At the final size every write fits: nothing more to check.
-    limit_ = size == final_ ? start_ + final_ : start_ + size - (burst_ - kStep);
+    limit_ = size == final_ ? start_ + final_ : start_ + size - burst_;
   }
 
   std::string& out_;
-  std::size_t burst_;  // the step and a burst's bytes
+  const std::size_t burst_, used_, final_;
   unsigned char* start_;
   unsigned char* limit_;
-  std::size_t final_;
-  std::size_t at_ = 0;
 };
 
 }  // namespace orvela

@@ -37,6 +37,13 @@ std::string IcuToUtf8(const char* codepage, const std::string& bytes) {
   return out;
 }
 
+// The fortunes as one UTF-8 text, simplified.
+std::string Corpus() {
+  std::string text;
+  for (const std::string& fortune : testing::Fortunes()) text += fortune;
+  return text;
+}
+
 struct CodePage {
   const char* name;
   const char* icu;
@@ -83,8 +90,7 @@ TEST(Utf8Modes, EveryUnitReadsAsIcuReadsItAndRoundTrips) {
 // Real text, both ways and against ICU, in pages of every alignment.
 TEST(Utf8Modes, TheCorpusConvertsAsIcuConvertsIt) {
   opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json");
-  std::string simplified, taiwan;
-  for (const std::string& fortune : testing::Fortunes()) simplified += fortune;
+  std::string simplified = Corpus(), taiwan;
   for (std::size_t at; (at = simplified.find("\xC2\xA0")) != std::string::npos;)
     simplified.replace(at, 2, " ");  // a no-break space, which neither code page has
   taiwan = s2tw.Convert(simplified);
@@ -104,8 +110,7 @@ TEST(Utf8Modes, TheCorpusConvertsAsIcuConvertsIt) {
 TEST(Utf8Modes, FilesMakeTheRoundTripThroughUtf8ByteForByte) {
   testing::TempDir dir;
   opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json"), tw2s("/usr/share/opencc/tw2s.json");
-  std::string simplified;
-  for (const std::string& fortune : testing::Fortunes()) simplified += fortune;
+  const std::string simplified = Corpus();
   const std::string taiwan = s2tw.Convert(simplified);
   const RunOptions pieces{.pieces = {.pieceSize = 256 << 10}};
   const std::string path = dir / "fortunes.txt";
@@ -156,8 +161,7 @@ TEST(Utf8Modes, WhatDoesNotFitBecomesAReplacementOrAQuestionMark) {
 // The transforms append to what the output already holds, the output growing as it is
 // written: a long text and a text written after another come out as on their own.
 TEST(Utf8Modes, OutputIsAppendedWhateverItsLength) {
-  std::string simplified;
-  for (const std::string& fortune : testing::Fortunes()) simplified += fortune;
+  const std::string simplified = Corpus();
   const std::string gbk = Gbk(simplified);
   struct Case {
     const char* what;
@@ -165,7 +169,7 @@ TEST(Utf8Modes, OutputIsAppendedWhateverItsLength) {
     std::string text;
   } cases[] = {
       {"GBK to UTF-8", AppendGbkToUtf8, gbk},
-      {"Big5 to UTF-8", AppendBig5ToUtf8, gbk},
+      {"Big5 to UTF-8", AppendBig5ToUtf8, gbk},  // GBK bytes read as Big5: length is what counts
       {"UTF-8 to GBK", AppendUtf8ToGbk, simplified},
       {"UTF-8 to Big5", AppendUtf8ToBig5, simplified},
       {"simplified to traditional", AppendUtf8Sc2Tc, simplified},
