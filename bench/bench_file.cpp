@@ -21,7 +21,7 @@
 
 #include "bench/corpus.h"
 #include "bench/registry.h"
-#include "conversion/modes.h"
+#include "conversion/pipeline/mode_steps.h"
 
 namespace orvela::bench {
 namespace {

@@ -15,8 +15,8 @@
 #include "bench/background_writer.h"
 #include "bench/corpus.h"
 #include "bench/registry.h"
-#include "conversion/modes.h"
-#include "conversion/run.h"
+#include "conversion/pipeline/mode_steps.h"
+#include "conversion/pipeline/run.h"
 
 namespace orvela::bench {
 namespace {

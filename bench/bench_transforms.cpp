@@ -24,8 +24,10 @@
 
 #include "bench/corpus.h"
 #include "bench/registry.h"
-#include "conversion/transforms.h"
-#include "conversion/utf8_transforms.h"
+#include "conversion/chinese/char_mapping.h"
+#include "conversion/chinese/utf8_phrases.h"
+#include "conversion/transcode/transforms.h"
+#include "conversion/transcode/utf8_codepage.h"
 
 namespace orvela::bench {
 namespace {

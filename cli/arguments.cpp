@@ -1,8 +1,11 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
+
 namespace orvela::cli {
 
-const char* const kUsage =
+namespace {
+constexpr const char* kUsageHead =
     "Usage: orvela-convert --mode MODE [--no-charset-tag] [--by-char] [--force] [--quiet] FILE...\n"
     "       orvela-convert --mode MODE [--by-char] [--force] -\n"
     "       orvela-convert --help\n"
@@ -10,19 +13,9 @@ const char* const kUsage =
     "Converts each FILE in place, in the order given. With '-' converts standard input\n"
     "to standard output (the charset tag is never touched there).\n"
     "\n"
-    "MODE is one of (the captions of the window's modes):\n"
-    "  gb2gbk    简体中文GB2312转换为GBK码繁体中文\n"
-    "  gbk2gb    GBK码繁体中文转达换为简体中文GB2312\n"
-    "  gb2big5   简体中文GB2312转换为Big5码繁体中文\n"
-    "  big52gb   Big5码繁体中文转换为简体中文GB2312\n"
-    "  big52gbk  Big5码繁体中文转换为GBK码繁体中文\n"
-    "  gbk2big5  GBK码繁体中文转换为Big5码繁体中文\n"
-    "  gb2utf8   GBK/GB2312 转为 UTF-8\n"
-    "  big52utf8 Big5 转为 UTF-8\n"
-    "  utf82gb   UTF-8 转为 GBK\n"
-    "  utf82big5 UTF-8 转为 Big5\n"
-    "  utf8s2t   UTF-8 简体转为繁体\n"
-    "  utf8t2s   UTF-8 繁体转为简体\n"
+    "MODE is one of (the captions of the window's modes):\n";
+
+constexpr const char* kUsageTail =
     "\n"
     "In the modes that change the encoding, the charset a web page declares in its head\n"
     "(META or XML declaration) is changed to match, unless --no-charset-tag is given.\n"
@@ -33,15 +26,13 @@ const char* const kUsage =
     "and tw2s do (头发 -> 頭髮, 皇后 stays 皇后); --by-char maps each character on its\n"
     "own, whatever its neighbours.\n"
     "\n"
-    "A file that is not text in the mode's source encoding (GBK for gb2gbk, gbk2gb,\n"
-    "gb2big5, gbk2big5 and gb2utf8; Big5 for big52gb, big52gbk and big52utf8; UTF-8 for\n"
-    "the four utf8 modes that read it) is left alone with the reason: invalid byte\n"
-    "sequences, a byte-order mark of another encoding, UTF-8 text given to a GBK or Big5\n"
-    "mode, GBK or Big5 text given to a UTF-8 one, or text of the other code page (a file\n"
-    "converted already). In utf82gb and utf82big5 a file holding characters the code\n"
-    "page lacks is left alone too, naming the first and its line. --force converts it\n"
-    "all the same (a character the code page lacks becomes \"?\"). With '-' a refused\n"
-    "input gives its reason and no output, status 1.\n"
+    "A file that is not text in the mode's source encoding is left alone with the\n"
+    "reason: invalid byte sequences, a byte-order mark of another encoding, UTF-8 text\n"
+    "given to a GBK or Big5 mode, GBK or Big5 text given to a UTF-8 one, or text of the\n"
+    "other code page (a file converted already). In utf82gb and utf82big5 a file holding\n"
+    "characters the code page lacks is left alone too, naming the first and its line.\n"
+    "--force converts it all the same (a character the code page lacks becomes \"?\").\n"
+    "With '-' a refused input gives its reason and no output, status 1.\n"
     "\n"
     "Files are read, converted and written a piece at a time, whatever their size. When\n"
     "standard error is a terminal and the run lasts more than a second, one line there\n"
@@ -50,6 +41,19 @@ const char* const kUsage =
     "Exit status: 0 when every FILE was converted (or needed no change); 1 when any FILE\n"
     "was left alone (a missing file, a folder, a refused file: each is listed with its\n"
     "reason) or the run stopped on an error; 2 for bad usage, such as a repeated --mode.\n";
+}  // namespace
+
+// The modes' lines come from the mode table: name, caption, and the encoding read.
+std::string Usage() {
+  std::string usage = kUsageHead;
+  for (const ModeRow& row : ModeRows()) {
+    std::string line = "  " + std::string(row.name);
+    line.resize(std::max<std::size_t>(line.size() + 1, 12), ' ');
+    line += std::string(row.caption) + "  (reads " + std::string(row.source->name) + ")\n";
+    usage += line;
+  }
+  return usage + kUsageTail;
+}
 
 namespace {
 Arguments Bad(std::string problem) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/modes.h"
+#include "conversion/pipeline/mode_table.h"
 
 namespace orvela::cli {
 
@@ -23,6 +23,7 @@ struct Arguments {
 
 Arguments ParseArguments(const std::vector<std::string>& args);  // without the program name
 
-extern const char* const kUsage;
+// The help text.
+std::string Usage();
 
 }  // namespace orvela::cli

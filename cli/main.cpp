@@ -12,10 +12,8 @@
 
 #include "cli/arguments.h"
 #include "cli/progress_line.h"
-#include "conversion/codepage_coverage.h"
-#include "conversion/encoding_guard.h"
-#include "conversion/modes.h"
-#include "conversion/run.h"
+#include "conversion/pipeline/mode_steps.h"
+#include "conversion/pipeline/run.h"
 
 namespace {
 
@@ -54,10 +52,10 @@ int main(int argc, char** argv) {
   const cli::Arguments args = cli::ParseArguments({argv + 1, argv + argc});
   switch (args.action) {
     case cli::Action::kHelp:
-      std::cout << cli::kUsage;
+      std::cout << cli::Usage();
       return kCompleted;
     case cli::Action::kBadUsage:
-      std::cerr << "orvela-convert: " << args.problem << "\n\n" << cli::kUsage;
+      std::cerr << "orvela-convert: " << args.problem << "\n\n" << cli::Usage();
       return kBadUsage;
     case cli::Action::kFilter:
     case cli::Action::kConvertFiles:
@@ -67,9 +65,7 @@ int main(int argc, char** argv) {
     if (args.action == cli::Action::kFilter) {
       const std::string input = ReadStandardInput();
       if (!args.force) {
-        std::optional<std::string> why = EncodingProblem(input, SourceEncodingOf(args.mode));
-        if (!why) why = LackingCharacters(input, args.mode);
-        if (why) {
+        if (const std::optional<std::string> why = SourceProblem(args.mode, input)) {
           std::cerr << "orvela-convert: -: " << *why << '\n';
           return kNotAllConverted;
         }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "conversion/run.h"
+#include "conversion/pipeline/run.h"
 
 namespace orvela::cli {
 

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "conversion/display_name.h"
+#include "conversion/detect/display_name.h"
 #include "ui/application_title.h"
 #include "ui/local_file_url.h"
 

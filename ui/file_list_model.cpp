@@ -1,7 +1,7 @@
 #include "ui/file_list_model.h"
 
 #include "base/error.h"
-#include "conversion/display_name.h"
+#include "conversion/detect/display_name.h"
 
 namespace orvela {
 

@@ -20,8 +20,8 @@
 #include <thread>
 #include <utility>
 
-#include "conversion/display_name.h"
-#include "conversion/run.h"
+#include "conversion/detect/display_name.h"
+#include "conversion/pipeline/run.h"
 #include "filelist/non_text_file.h"
 #include "ui/application_title.h"
 #include "ui/bundled_pages.h"
@@ -49,14 +49,6 @@ const char kConfirmText[] =
     "\n"
     "如果您还没有对原文件进行备份，请点击“取消”按钮，\n"
     "先对原文件进行备份后，再使用本软件进行处理。";
-
-// The mode of the checked button of a page's exclusive group, if any.
-std::optional<ConversionMode> CheckedMode(
-    std::initializer_list<std::pair<QRadioButton*, ConversionMode>> buttons) {
-  for (const auto& [button, mode] : buttons)
-    if (button->isChecked()) return mode;
-  return std::nullopt;
-}
 
 // The busy cursor for the time of a run; back to the default also when the run
 // ends with an error, before the error display shows it.
@@ -213,22 +205,18 @@ void TForm1::AddDroppedFiles(const std::vector<std::string>& names) {
     if (!IsNonTextFile(name)) ListModel->Append(name);
 }
 
+std::optional<ConversionMode> TForm1::CheckedModeOn(ModePage page) const {
+  for (ConversionMode mode : ModesOn(page))
+    if (ModeButton(mode)->isChecked()) return mode;
+  return std::nullopt;
+}
+
 std::optional<ConversionMode> TForm1::ChosenMode() const {
-  return CheckedMode({{RbGB2GBK, ConversionMode::RbGB2GBK},
-                      {RbGBK2GB, ConversionMode::RbGBK2GB},
-                      {RbGB2Big5, ConversionMode::RbGB2Big5},
-                      {RbBig52GB, ConversionMode::RbBig52GB},
-                      {RbBig52GBK, ConversionMode::RbBig52GBK},
-                      {RbGBK2Big5, ConversionMode::RbGBK2Big5}});
+  return CheckedModeOn(ModePage::kChinese);
 }
 
 std::optional<ConversionMode> TForm1::ChosenUtf8Mode() const {
-  return CheckedMode({{RbGB2Utf8, ConversionMode::RbGB2Utf8},
-                      {RbBig52Utf8, ConversionMode::RbBig52Utf8},
-                      {RbUtf82GB, ConversionMode::RbUtf82GB},
-                      {RbUtf82Big5, ConversionMode::RbUtf82Big5},
-                      {RbUtf8Sc2Tc, ConversionMode::RbUtf8Sc2Tc},
-                      {RbUtf8Tc2Sc, ConversionMode::RbUtf8Tc2Sc}});
+  return CheckedModeOn(ModePage::kUtf8);
 }
 
 void TForm1::BtnSc2TcClick() {

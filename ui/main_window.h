@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/modes.h"
+#include "conversion/pipeline/mode_table.h"
 
 class QAction;
 class QCheckBox;
@@ -132,8 +132,11 @@ class TForm1 : public QMainWindow {
   void BuildMenu();
   void BuildToolBar();
   void BuildPages();
+  QPushButton* BuildModePage(ModePage page, QWidget* sheet);
   void BuildConversionPage();
   void BuildUtf8Page();
+  QRadioButton* ModeButton(ConversionMode mode) const;
+  std::optional<ConversionMode> CheckedModeOn(ModePage page) const;
   void BuildOptionsPage();
   void BuildTextPages();
   void BuildAboutPage();
@@ -145,6 +148,7 @@ class TForm1 : public QMainWindow {
   // mode or a listed file it does nothing.
   void ConvertListedFiles(std::optional<ConversionMode> mode);
 
+  std::vector<std::pair<ConversionMode, QRadioButton*>> modeButtons_;  // in the table's order
   bool running_ = false;
   bool closeAfterRun_ = false;  // closing was asked for during the run
   std::atomic<bool> stopRun_{false};

@@ -14,7 +14,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "ui/click_label.h"
@@ -74,8 +76,9 @@ QPlainTextEdit* MakeMemo(QWidget* page, const QFont& font, const QStringList& li
 }
 
 // A mode's radio button on a conversion page: two columns of three rows.
-QRadioButton* MakeRadio(QWidget* page, const char* caption, int left, int top) {
-  auto* button = new QRadioButton(QString::fromUtf8(caption), page);
+QRadioButton* MakeRadio(QWidget* page, std::string_view caption, int left, int top) {
+  auto* button = new QRadioButton(
+      QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), page);
   button->setGeometry(left, top, 250, 17);
   return button;
 }
@@ -84,10 +87,6 @@ QPushButton* MakeConvertButton(QWidget* page) {
   auto* button = new QPushButton(QStringLiteral("转换"), page);
   button->setGeometry(234, 83, 72, 23);
   return button;
-}
-
-void ChainTabOrder(std::initializer_list<QWidget*> order) {
-  for (auto it = order.begin(); it + 1 != order.end(); ++it) QWidget::setTabOrder(*it, *(it + 1));
 }
 
 }  // namespace
@@ -188,29 +187,55 @@ void TForm1::BuildPages() {
   PageControl2->setCurrentWidget(TabSheet6);
 }
 
+// A page's modes in the mode table's order, row by row in two columns; the tab order is the
+// table's, the 转换 button taking the place that no mode of the page takes.
+QPushButton* TForm1::BuildModePage(ModePage page, QWidget* sheet) {
+  // One exclusive group per page (the sheet is the parent), none checked at start.
+  std::vector<std::pair<int, QWidget*>> tabs;
+  int index = 0;
+  for (const ModeRow& row : ModeRows()) {
+    if (row.page != page) continue;
+    constexpr int kTops[] = {7, 31, 56};
+    QRadioButton* button = MakeRadio(sheet, row.caption, index % 2 ? 258 : 5, kTops[index / 2]);
+    modeButtons_.emplace_back(row.mode, button);
+    tabs.emplace_back(row.tabOrder, button);
+    ++index;
+  }
+  QPushButton* convert = MakeConvertButton(sheet);
+  std::sort(tabs.begin(), tabs.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  int free = 0;
+  while (free < static_cast<int>(tabs.size()) && tabs[static_cast<std::size_t>(free)].first == free)
+    ++free;
+  tabs.insert(tabs.begin() + free, {free, convert});
+  for (std::size_t i = 0; i + 1 < tabs.size(); ++i)
+    QWidget::setTabOrder(tabs[i].second, tabs[i + 1].second);
+  return convert;
+}
+
+QRadioButton* TForm1::ModeButton(ConversionMode mode) const {
+  for (const auto& [m, button] : modeButtons_)
+    if (m == mode) return button;
+  return nullptr;
+}
+
 void TForm1::BuildConversionPage() {
-  // One group (same parent), none checked at start.
-  RbGB2GBK = MakeRadio(TabSheet3, "简体中文GB2312转换为GBK码繁体中文", 5, 7);
-  RbGBK2GB = MakeRadio(TabSheet3, "GBK码繁体中文转达换为简体中文GB2312", 258, 7);
-  RbGB2Big5 = MakeRadio(TabSheet3, "简体中文GB2312转换为Big5码繁体中文", 5, 31);
-  RbBig52GB = MakeRadio(TabSheet3, "Big5码繁体中文转换为简体中文GB2312", 258, 31);
-  RbBig52GBK = MakeRadio(TabSheet3, "Big5码繁体中文转换为GBK码繁体中文", 5, 56);
-  RbGBK2Big5 = MakeRadio(TabSheet3, "GBK码繁体中文转换为Big5码繁体中文", 258, 56);
-  BtnSc2Tc = MakeConvertButton(TabSheet3);
-  ChainTabOrder({RbBig52GB, RbBig52GBK, RbGB2Big5, RbGB2GBK, BtnSc2Tc, RbGBK2GB, RbGBK2Big5});
+  BtnSc2Tc = BuildModePage(ModePage::kChinese, TabSheet3);
+  RbGB2GBK = ModeButton(ConversionMode::RbGB2GBK);
+  RbGBK2GB = ModeButton(ConversionMode::RbGBK2GB);
+  RbGB2Big5 = ModeButton(ConversionMode::RbGB2Big5);
+  RbBig52GB = ModeButton(ConversionMode::RbBig52GB);
+  RbBig52GBK = ModeButton(ConversionMode::RbBig52GBK);
+  RbGBK2Big5 = ModeButton(ConversionMode::RbGBK2Big5);
 }
 
 void TForm1::BuildUtf8Page() {
-  // A group of its own (another parent), none checked at start; read row by row.
-  RbGB2Utf8 = MakeRadio(TabSheetUtf8, "GBK/GB2312 转为 UTF-8", 5, 7);
-  RbBig52Utf8 = MakeRadio(TabSheetUtf8, "Big5 转为 UTF-8", 258, 7);
-  RbUtf82GB = MakeRadio(TabSheetUtf8, "UTF-8 转为 GBK", 5, 31);
-  RbUtf82Big5 = MakeRadio(TabSheetUtf8, "UTF-8 转为 Big5", 258, 31);
-  RbUtf8Sc2Tc = MakeRadio(TabSheetUtf8, "UTF-8 简体转为繁体", 5, 56);
-  RbUtf8Tc2Sc = MakeRadio(TabSheetUtf8, "UTF-8 繁体转为简体", 258, 56);
-  BtnUtf8Convert = MakeConvertButton(TabSheetUtf8);
-  ChainTabOrder(
-      {RbGB2Utf8, RbBig52Utf8, RbUtf82GB, RbUtf82Big5, RbUtf8Sc2Tc, RbUtf8Tc2Sc, BtnUtf8Convert});
+  BtnUtf8Convert = BuildModePage(ModePage::kUtf8, TabSheetUtf8);
+  RbGB2Utf8 = ModeButton(ConversionMode::RbGB2Utf8);
+  RbBig52Utf8 = ModeButton(ConversionMode::RbBig52Utf8);
+  RbUtf82GB = ModeButton(ConversionMode::RbUtf82GB);
+  RbUtf82Big5 = ModeButton(ConversionMode::RbUtf82Big5);
+  RbUtf8Sc2Tc = ModeButton(ConversionMode::RbUtf8Sc2Tc);
+  RbUtf8Tc2Sc = ModeButton(ConversionMode::RbUtf8Tc2Sc);
 }
 
 void TForm1::BuildOptionsPage() {

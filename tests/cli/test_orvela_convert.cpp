@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/modes.h"
+#include "conversion/pipeline/mode_steps.h"
 #include "tests/conversion/test_run_support.h"
 
 extern char** environ;

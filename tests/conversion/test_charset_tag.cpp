@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/charset_tag.h"
+#include "conversion/pipeline/charset_tag.h"
 #include "test_run_support.h"
+#include "tests/conversion/every_mode.h"
 
 namespace orvela {
 namespace {
@@ -30,7 +31,7 @@ TEST(CollapseSpaces, RunsOfSpacesBecomeOne) {
 }
 
 TEST(CharsetTagTrigger, EveryModeThatChangesTheCodePageWithTheOptionOn) {
-  for (ConversionMode mode : kEveryMode) {
+  for (ConversionMode mode : testing::EveryMode()) {
     int expected = mode == ConversionMode::RbGB2Big5 || mode == ConversionMode::RbGBK2Big5 ? 1
                    : mode == ConversionMode::RbBig52GB                                     ? 2
                    : mode == ConversionMode::RbBig52GBK                                    ? 3
@@ -39,8 +40,8 @@ TEST(CharsetTagTrigger, EveryModeThatChangesTheCodePageWithTheOptionOn) {
                    : mode == ConversionMode::RbUtf82GB                                     ? 6
                    : mode == ConversionMode::RbUtf82Big5                                   ? 7
                                                                                            : 0;
-    EXPECT_EQ(CharsetTagDirection(mode, true), expected) << ModeName(mode);
-    EXPECT_EQ(CharsetTagDirection(mode, false), 0) << ModeName(mode);
+    EXPECT_EQ(CharsetTagDirection(mode, true), expected) << RowOf(mode).name;
+    EXPECT_EQ(CharsetTagDirection(mode, false), 0) << RowOf(mode).name;
   }
 }
 

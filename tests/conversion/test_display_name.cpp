@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "conversion/display_name.h"
+#include "conversion/detect/display_name.h"
 #include "tests/conversion/test_run_support.h"
 
 namespace orvela {

@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/encoding_guard.h"
+#include "conversion/detect/encoding_guard.h"
+#include "conversion/pipeline/mode_table.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
 
@@ -22,8 +23,9 @@ namespace {
 
 using testing::Big5;
 using testing::Gbk;
-constexpr SourceEncoding kGbk = SourceEncoding::kGbk, kBig5 = SourceEncoding::kBig5,
-                         kUtf8 = SourceEncoding::kUtf8;
+const Encoding& kGbk = Cp936Descriptor();
+const Encoding& kBig5 = Cp950Descriptor();
+const Encoding& kUtf8 = Utf8Descriptor();
 
 const std::string kSimplified = "简体中文的编码转换，是一件要小心的事情。我们先备份原文件。\n";
 const std::string kTraditional = "繁體中文的編碼轉換，是一件要小心的事情。我們先備份原文件。\n";
@@ -35,17 +37,13 @@ std::string Repeat(const std::string& s, int n) {
 }
 
 TEST(EncodingGuard, ModesReadTheirSourceCodePage) {
-  EXPECT_EQ(SourceEncodingOf(ConversionMode::RbGB2GBK), kGbk);
-  EXPECT_EQ(SourceEncodingOf(ConversionMode::RbGBK2GB), kGbk);
-  EXPECT_EQ(SourceEncodingOf(ConversionMode::RbGB2Big5), kGbk);
-  EXPECT_EQ(SourceEncodingOf(ConversionMode::RbGBK2Big5), kGbk);
-  EXPECT_EQ(SourceEncodingOf(ConversionMode::RbBig52GB), kBig5);
-  EXPECT_EQ(SourceEncodingOf(ConversionMode::RbBig52GBK), kBig5);
-  EXPECT_EQ(SourceEncodingOf(ConversionMode::RbGB2Utf8), kGbk);
-  EXPECT_EQ(SourceEncodingOf(ConversionMode::RbBig52Utf8), kBig5);
-  for (ConversionMode mode : {ConversionMode::RbUtf82GB, ConversionMode::RbUtf82Big5,
-                              ConversionMode::RbUtf8Sc2Tc, ConversionMode::RbUtf8Tc2Sc})
-    EXPECT_EQ(SourceEncodingOf(mode), kUtf8) << ModeName(mode);
+  using M = ConversionMode;
+  for (M mode : {M::RbGB2GBK, M::RbGBK2GB, M::RbGB2Big5, M::RbGBK2Big5, M::RbGB2Utf8})
+    EXPECT_EQ(RowOf(mode).source, &kGbk) << RowOf(mode).name;
+  for (M mode : {M::RbBig52GB, M::RbBig52GBK, M::RbBig52Utf8})
+    EXPECT_EQ(RowOf(mode).source, &kBig5) << RowOf(mode).name;
+  for (M mode : {M::RbUtf82GB, M::RbUtf82Big5, M::RbUtf8Sc2Tc, M::RbUtf8Tc2Sc})
+    EXPECT_EQ(RowOf(mode).source, &kUtf8) << RowOf(mode).name;
 }
 
 TEST(EncodingGuard, RefusesWithTheReason) {
@@ -63,7 +61,7 @@ TEST(EncodingGuard, RefusesWithTheReason) {
   struct Case {
     const char* name;
     std::string text;
-    SourceEncoding source;
+    const Encoding& source;
     std::optional<std::string> reason;
   } cases[] = {
       {"ascii", "plain text\r\n", kGbk, std::nullopt},
@@ -137,15 +135,15 @@ TEST(EncodingGuard, PiecesOfAnySizeGiveTheWholeTextsVerdict) {
       Gbk("鲁迅"),
   };
   for (const std::string& text : texts)
-    for (SourceEncoding source : {kGbk, kBig5, kUtf8}) {
-      const std::optional<std::string> whole = EncodingProblem(text, source);
+    for (const Encoding* source : {&kGbk, &kBig5, &kUtf8}) {
+      const std::optional<std::string> whole = EncodingProblem(text, *source);
       for (std::size_t at = 0; at <= text.size(); ++at) {
-        EncodingGuard guard(source);
+        EncodingGuard guard(*source);
         guard.Feed(std::string_view(text).substr(0, at));
         guard.Feed(std::string_view(text).substr(at));
         ASSERT_EQ(guard.Verdict(), whole) << text << " cut at " << at;
       }
-      EncodingGuard bytewise(source);
+      EncodingGuard bytewise(*source);
       for (char c : text) bytewise.Feed(std::string_view(&c, 1));
       EXPECT_EQ(bytewise.Verdict(), whole) << text;
     }
@@ -177,13 +175,13 @@ TEST(EncodingGuard, RealTextPassesAndTheOtherCodePageIsCaught) {
   struct Kind {
     const char* name;
     const char* page;
-    SourceEncoding source;
+    const Encoding& source;
     opencc::SimpleConverter* converter;
   } kinds[] = {{"GB2312", "windows-936-2000", kGbk, nullptr},
                {"GBK traditional", "windows-936-2000", kGbk, &s2t},
                {"Big5", "windows-950-2000", kBig5, &s2tw}};
   for (const Kind& k : kinds) {
-    const SourceEncoding other = k.source == kGbk ? kBig5 : kGbk;
+    const Encoding& other = k.source == kGbk ? kBig5 : kGbk;
     long tested = 0, falseAlarms = 0;
     long caught[4] = {}, total[4] = {};
     for (const std::string& sample : samples) {

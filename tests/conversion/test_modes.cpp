@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "conversion/modes.h"
-#include "conversion/transforms.h"
+#include "conversion/chinese/char_mapping.h"
+#include "conversion/pipeline/mode_steps.h"
+#include "conversion/transcode/transforms.h"
+#include "tests/conversion/every_mode.h"
 #include "tests/conversion/test_transforms_text.h"
 
 namespace orvela {
@@ -19,7 +21,7 @@ struct ModeCase {
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) {
-  *os << ModeName(c.mode);
+  *os << RowOf(c.mode).name;
 }
 
 class Modes : public ::testing::TestWithParam<ModeCase> {};
@@ -43,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Modes, EmptyAndAsciiUnchangedInEveryMode) {
   const std::string ascii = "<html>\r\n<p>plain text, 100% ASCII</p>\n";
-  for (ConversionMode mode : kEveryMode) {
-    EXPECT_EQ(ApplyMode(mode, ""), "") << ModeName(mode);
-    EXPECT_EQ(ApplyMode(mode, ascii), ascii) << ModeName(mode);
+  for (ConversionMode mode : testing::EveryMode()) {
+    EXPECT_EQ(ApplyMode(mode, ""), "") << RowOf(mode).name;
+    EXPECT_EQ(ApplyMode(mode, ascii), ascii) << RowOf(mode).name;
   }
 }
 
@@ -75,7 +77,7 @@ std::string Stepwise(ConversionMode mode, std::string_view text) {
 }
 
 TEST(Modes, EveryOneAndTwoByteTextGivesTheStepwiseResult) {
-  for (ConversionMode mode : kAllModes) {
+  for (ConversionMode mode : ModesOn(ModePage::kChinese)) {
     int differences = 0;
     for (int a = 0; a < 0x100; ++a) {
       std::string one(1, static_cast<char>(a));
@@ -85,7 +87,7 @@ TEST(Modes, EveryOneAndTwoByteTextGivesTheStepwiseResult) {
         differences += ApplyMode(mode, two, kByChar) != Stepwise(mode, two);
       }
     }
-    EXPECT_EQ(differences, 0) << ModeName(mode);
+    EXPECT_EQ(differences, 0) << RowOf(mode).name;
   }
 }
 
@@ -100,18 +102,20 @@ TEST(Modes, RandomBytesGiveTheStepwiseResult) {
       const unsigned r = next();
       text += static_cast<char>(r % 4 == 0 ? r >> 4 & 0x7F : 0x80 | (r >> 4 & 0x7F));
     }
-    for (ConversionMode mode : kAllModes)
+    for (ConversionMode mode : ModesOn(ModePage::kChinese))
       ASSERT_EQ(ApplyMode(mode, text, kByChar), Stepwise(mode, text))
-          << ModeName(mode) << " round " << round;
+          << RowOf(mode).name << " round " << round;
   }
 }
 
 TEST(Modes, NamesRoundTrip) {
   const char* names[] = {"gb2gbk",  "gbk2gb",    "gb2big5", "big52gb",   "big52gbk", "gbk2big5",
                          "gb2utf8", "big52utf8", "utf82gb", "utf82big5", "utf8s2t",  "utf8t2s"};
-  for (std::size_t i = 0; i < kEveryMode.size(); ++i) {
-    EXPECT_EQ(ModeName(kEveryMode[i]), names[i]);
-    EXPECT_EQ(ModeFromName(names[i]), kEveryMode[i]);
+  const std::vector<ConversionMode> modes = testing::EveryMode();
+  ASSERT_EQ(modes.size(), std::size(names));
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    EXPECT_EQ(RowOf(modes[i]).name, names[i]);
+    EXPECT_EQ(ModeFromName(names[i]), modes[i]);
   }
   EXPECT_EQ(ModeFromName("GB2BIG5"), std::nullopt);
   EXPECT_EQ(ModeFromName(""), std::nullopt);

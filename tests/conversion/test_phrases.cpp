@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/icu_codepage.h"
-#include "conversion/modes.h"
-#include "conversion/phrase_chain.h"
-#include "conversion/transforms.h"
+#include "conversion/chinese/char_mapping.h"
+#include "conversion/chinese/phrase_chain.h"
+#include "conversion/encodings/icu_codepage.h"
+#include "conversion/pipeline/mode_steps.h"
+#include "conversion/transcode/transforms.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
 
@@ -191,7 +192,7 @@ Comparison Compare(ConversionMode mode, const char* sourcePage, const std::strin
   const std::string in = testing::Encode(sourcePage, utf8);
   const std::u32string ours = Chars(testing::Decode(targetPage, ApplyMode(mode, in)));
   const std::u32string theirs = Chars(OpenCC(config).Convert(utf8));
-  EXPECT_EQ(ours.size(), theirs.size()) << ModeName(mode);
+  EXPECT_EQ(ours.size(), theirs.size()) << RowOf(mode).name;
   IcuCodePage target(targetPage), gbk(kCp936);
   Comparison c;
   for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
@@ -200,12 +201,12 @@ Comparison Compare(ConversionMode mode, const char* sourcePage, const std::strin
     if (!target.Encode(theirs[i], false) || !gbk.Encode(theirs[i], false)) {
       ++c.unrepresentable;
     } else if (ours[i] != theirs[i] && c.differences++ < 5) {
-      ADD_FAILURE() << ModeName(mode) << ": " << Utf8(theirs.substr(i > 8 ? i - 8 : 0, 16))
+      ADD_FAILURE() << RowOf(mode).name << ": " << Utf8(theirs.substr(i > 8 ? i - 8 : 0, 16))
                     << " has " << Utf8(ours.substr(i, 1)) << " for " << Utf8(theirs.substr(i, 1));
     }
   }
   std::printf("%s: %ld characters, %ld differ from OpenCC, %ld OpenCC forms the target lacks\n",
-              std::string(ModeName(mode)).c_str(), c.hanzi, c.differences, c.unrepresentable);
+              std::string(RowOf(mode).name).c_str(), c.hanzi, c.differences, c.unrepresentable);
   return c;
 }
 

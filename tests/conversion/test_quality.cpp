@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "conversion/icu_codepage.h"
-#include "conversion/modes.h"
-#include "conversion/opencc_dictionary.h"
-#include "conversion/transforms.h"
-#include "conversion/unihan_variants.h"
+#include "conversion/chinese/char_mapping.h"
+#include "conversion/chinese/opencc_dictionary.h"
+#include "conversion/chinese/unihan_variants.h"
+#include "conversion/encodings/icu_codepage.h"
+#include "conversion/pipeline/mode_steps.h"
+#include "conversion/transcode/transforms.h"
 
 namespace orvela {
 namespace {

@@ -11,8 +11,10 @@
 
 #include "base/error.h"
 #include "base/safe_rewrite.h"
-#include "conversion/run.h"
+#include "conversion/pipeline/mode_steps.h"
+#include "conversion/pipeline/run.h"
 #include "test_run_support.h"
+#include "tests/conversion/every_mode.h"
 
 namespace orvela {
 namespace {
@@ -59,7 +61,7 @@ TEST_F(RunTest, EachModeConvertsItsFilesInPlace) {
       std::string path = dir / "text.txt";
       WriteFile(path, c.in);
       RunReport report = RunConversion({path}, c.mode, {.alterCharsetTag = option});
-      EXPECT_EQ(ReadFile(path), c.out) << ModeName(c.mode);
+      EXPECT_EQ(ReadFile(path), c.out) << RowOf(c.mode).name;
       EXPECT_TRUE(report.leftAlone.empty());
     }
   }
@@ -78,13 +80,13 @@ TEST_F(RunTest, AsciiAndEmptyFilesAreNotWrittenInAnyMode) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
   const ino_t asciiInode = testing::Stat(asciiPath).st_ino;
   const ino_t emptyInode = testing::Stat(emptyPath).st_ino;
-  for (ConversionMode mode : kEveryMode) {
+  for (ConversionMode mode : testing::EveryMode()) {
     RunReport report = RunConversion({asciiPath, emptyPath}, mode, {});
-    EXPECT_EQ(ReadFile(asciiPath), ascii) << ModeName(mode);
-    EXPECT_EQ(ReadFile(emptyPath), "") << ModeName(mode);
+    EXPECT_EQ(ReadFile(asciiPath), ascii) << RowOf(mode).name;
+    EXPECT_EQ(ReadFile(emptyPath), "") << RowOf(mode).name;
     EXPECT_TRUE(report.leftAlone.empty());
     for (const std::string& path : {asciiPath, emptyPath})
-      EXPECT_EQ(testing::Stat(path).st_mtim.tv_sec, past[1].tv_sec) << path << ModeName(mode);
+      EXPECT_EQ(testing::Stat(path).st_mtim.tv_sec, past[1].tv_sec) << path << RowOf(mode).name;
     EXPECT_EQ(testing::Stat(asciiPath).st_ino, asciiInode);
     EXPECT_EQ(testing::Stat(emptyPath).st_ino, emptyInode);
   }
@@ -116,7 +118,7 @@ TEST_F(RunTest, TheCharsetTagStepFollowsTheTriggerTable) {
     std::string path = dir / "page.htm";
     WriteFile(path, c.in);
     RunConversion({path}, c.mode, {.alterCharsetTag = c.option});
-    EXPECT_EQ(ReadFile(path), c.out) << ModeName(c.mode) << (c.option ? " on" : " off");
+    EXPECT_EQ(ReadFile(path), c.out) << RowOf(c.mode).name << (c.option ? " on" : " off");
   }
 }
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/encoding_guard.h"
-#include "conversion/run.h"
+#include "conversion/detect/encoding_guard.h"
+#include "conversion/pipeline/mode_steps.h"
+#include "conversion/pipeline/run.h"
+#include "tests/conversion/every_mode.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_run_support.h"
 
@@ -41,14 +43,9 @@ Texts Sample(const std::string& simplified) {
 
 // The texts of one mode's source code page, and texts that must be refused there.
 std::vector<std::string> Fitting(ConversionMode mode, const Texts& t) {
-  switch (SourceEncodingOf(mode)) {
-    case SourceEncoding::kBig5:
-      return {testing::Big5(t.taiwan)};
-    case SourceEncoding::kGbk:
-      return {testing::Gbk(t.simplified), testing::Gbk(t.traditional)};
-    case SourceEncoding::kUtf8:
-      break;
-  }
+  const Encoding& source = *RowOf(mode).source;
+  if (source == Cp950Descriptor()) return {testing::Big5(t.taiwan)};
+  if (source == Cp936Descriptor()) return {testing::Gbk(t.simplified), testing::Gbk(t.traditional)};
   // UTF-8 going to a code page: text that the code page holds (the corpus has no-break
   // spaces, which neither has).
   auto held = [](std::string text) {
@@ -74,7 +71,7 @@ std::vector<std::pair<const char*, std::string>> Refused(ConversionMode mode, co
     utf16le += std::string{c, '\0'};
     utf16be += std::string{'\0', c};
   }
-  if (SourceEncodingOf(mode) == SourceEncoding::kUtf8)
+  if (RowOf(mode).source->unicode)
     return {
         {"gbk", testing::Gbk(t.simplified)},
         {"gbk traditional", testing::Gbk(t.traditional)},
@@ -84,7 +81,7 @@ std::vector<std::pair<const char*, std::string>> Refused(ConversionMode mode, co
         {"random bytes", random},
         {"utf-8 cut short", t.simplified + "\xE4\xB8"},
     };
-  const bool big5 = SourceEncodingOf(mode) == SourceEncoding::kBig5;
+  const bool big5 = *RowOf(mode).source == Cp950Descriptor();
   return {
       {"utf-8", t.simplified},
       {"utf-8 with bom", "\xEF\xBB\xBF" + t.traditional},
@@ -103,33 +100,33 @@ TEST(RunGuard, RealTextPassesAndTheRestIsLeftAloneUntilTheCheckIsOff) {
   const std::vector<std::string> lengths = Lengths();
   // Only the page is long enough to tell the other code page with confidence.
   const Texts page = Sample(lengths.back());
-  for (ConversionMode mode : kEveryMode) {
+  for (ConversionMode mode : testing::EveryMode()) {
     for (const std::string& length : lengths)
       for (const std::string& text : Fitting(mode, Sample(length))) {
         const std::string path = dir / "fits.txt";
         WriteFile(path, text);
         const RunReport report = RunConversion({path}, mode, {});
         EXPECT_TRUE(report.leftAlone.empty())
-            << ModeName(mode) << ": " << report.leftAlone[0].reason;
-        EXPECT_EQ(ReadFile(path), ApplyMode(mode, text)) << ModeName(mode);
+            << RowOf(mode).name << ": " << report.leftAlone[0].reason;
+        EXPECT_EQ(ReadFile(path), ApplyMode(mode, text)) << RowOf(mode).name;
       }
     for (const auto& [name, text] : Refused(mode, page)) {
       const std::string path = dir / "refused.txt";
       WriteFile(path, text);
       const struct stat before = Stat(path);
       const RunReport report = RunConversion({path}, mode, {});
-      ASSERT_EQ(report.leftAlone.size(), 1u) << ModeName(mode) << ", " << name;
-      EXPECT_EQ(report.leftAlone[0].reason, EncodingProblem(text, SourceEncodingOf(mode)));
+      ASSERT_EQ(report.leftAlone.size(), 1u) << RowOf(mode).name << ", " << name;
+      EXPECT_EQ(report.leftAlone[0].reason, EncodingProblem(text, *RowOf(mode).source));
       const struct stat after = Stat(path);
-      EXPECT_EQ(ReadFile(path), text) << ModeName(mode) << ", " << name;
+      EXPECT_EQ(ReadFile(path), text) << RowOf(mode).name << ", " << name;
       EXPECT_EQ(after.st_ino, before.st_ino);
       EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
       EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
       // Without the check it is converted like any other text (zero bytes aside).
       const RunReport forced = RunConversion({path}, mode, {.checkEncoding = false});
       if (text.find('\0') == std::string::npos) {
-        EXPECT_TRUE(forced.leftAlone.empty()) << ModeName(mode) << ", " << name;
-        EXPECT_EQ(ReadFile(path), ApplyMode(mode, text)) << ModeName(mode) << ", " << name;
+        EXPECT_TRUE(forced.leftAlone.empty()) << RowOf(mode).name << ", " << name;
+        EXPECT_EQ(ReadFile(path), ApplyMode(mode, text)) << RowOf(mode).name << ", " << name;
       }
     }
   }

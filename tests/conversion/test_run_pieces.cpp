@@ -11,11 +11,13 @@
 
 #include "base/error.h"
 #include "base/safe_rewrite.h"
-#include "conversion/charset_tag.h"
-#include "conversion/encoding_guard.h"
-#include "conversion/piece_converter.h"
-#include "conversion/run.h"
+#include "conversion/detect/encoding_guard.h"
+#include "conversion/pipeline/charset_tag.h"
+#include "conversion/pipeline/mode_steps.h"
+#include "conversion/pipeline/piece_converter.h"
+#include "conversion/pipeline/run.h"
 #include "test_run_support.h"
+#include "tests/conversion/every_mode.h"
 
 namespace orvela {
 namespace {
@@ -75,7 +77,7 @@ std::string Source(ConversionMode mode) {
 // The source without its odd bytes: text that every mode converts, the check on.
 std::string Plain(ConversionMode mode) {
   const std::string s = Source(mode);
-  if (!ReadsUtf8(mode)) return s.substr(0, s.size() - 4);
+  if (!RowOf(mode).source->unicode) return s.substr(0, s.size() - 4);
   return s.substr(3, s.find("\U00020000") - 3);
 }
 
@@ -107,21 +109,21 @@ const Variant kVariants[] = {{CharMapping::kPhrases, true},
 // Every piece size puts the first cut at every offset, inside a character, a phrase and the
 // META line; the head is longer than most pieces.
 TEST(PieceConverter, EveryPieceSizeGivesTheWholeTextsBytes) {
-  for (ConversionMode mode : kEveryMode)
+  for (ConversionMode mode : testing::EveryMode())
     for (const Variant& v : kVariants) {
       const std::string text = Source(mode);
       const std::string whole = Whole(mode, text, v.mapping, v.tag);
-      ASSERT_NE(whole, text) << ModeName(mode);
+      ASSERT_NE(whole, text) << RowOf(mode).name;
       for (std::size_t size = 1; size <= text.size() + 1; ++size)
         ASSERT_EQ(InPieces(mode, {text}, v.mapping, v.tag, {.pieceSize = size}), whole)
-            << ModeName(mode) << " phrases " << (v.mapping == CharMapping::kPhrases) << " tag "
+            << RowOf(mode).name << " phrases " << (v.mapping == CharMapping::kPhrases) << " tag "
             << v.tag << " piece size " << size;
     }
 }
 
 // The text handed over in parts of every length, however they fall against the pieces.
 TEST(PieceConverter, TextHandedOverInPartsGivesTheWholeTextsBytes) {
-  for (ConversionMode mode : kEveryMode)
+  for (ConversionMode mode : testing::EveryMode())
     for (const Variant& v : kVariants) {
       const std::string text = Source(mode);
       const std::string whole = Whole(mode, text, v.mapping, v.tag);
@@ -131,7 +133,7 @@ TEST(PieceConverter, TextHandedOverInPartsGivesTheWholeTextsBytes) {
           ASSERT_EQ(InPieces(mode, {all.substr(0, at), all.substr(at)}, v.mapping, v.tag,
                              {.pieceSize = size}),
                     whole)
-              << ModeName(mode) << " split at " << at << " piece size " << size;
+              << RowOf(mode).name << " split at " << at << " piece size " << size;
     }
 }
 
@@ -176,16 +178,17 @@ std::string Repeat(const std::string& s, int n) {
 
 TEST_F(RunPiecesTest, AFileLargerThanAPieceInEveryModeAsWhole) {
   for (bool inPlace : {false, true})
-    for (ConversionMode mode : kEveryMode)
+    for (ConversionMode mode : testing::EveryMode())
       for (const Variant& v : kVariants) {
-        const std::string text = (ReadsUtf8(mode) ? "\xEF\xBB\xBF" : "") + Repeat(Plain(mode), 6);
+        const std::string text =
+            (RowOf(mode).source->unicode ? "\xEF\xBB\xBF" : "") + Repeat(Plain(mode), 6);
         const std::string path = Lay(text, inPlace);
         const RunReport report = RunConversion(
             {path}, mode,
             {.alterCharsetTag = v.tag, .mapping = v.mapping, .pieces = {.pieceSize = 64}});
         EXPECT_TRUE(report.leftAlone.empty()) << CompletionMessage(report);
         EXPECT_EQ(ReadFile(path), Whole(mode, text, v.mapping, v.tag))
-            << ModeName(mode) << (inPlace ? " in place" : "");
+            << RowOf(mode).name << (inPlace ? " in place" : "");
         EXPECT_EQ(testing::CountEntries(dir.path()), inPlace ? 2u : 1u);
       }
 }
@@ -199,7 +202,7 @@ TEST_F(RunPiecesTest, TheCheckAndTheZeroByteRuleSeeTheWholeFileBeforeAnythingIsR
     std::string reason;
   } cases[] = {
       {"invalid at the end", good + "\x81\x7F\n",
-       *EncodingProblem(good + "\x81\x7F\n", SourceEncoding::kGbk)},
+       *EncodingProblem(good + "\x81\x7F\n", Cp936Descriptor())},
       {"zero byte at the end", good + std::string(1, '\0'), "含有零字节，不是文本文件"},
   };
   for (const Case& c : cases)

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/icu_codepage.h"
-#include "conversion/transforms.h"
+#include "conversion/chinese/char_mapping.h"
+#include "conversion/encodings/icu_codepage.h"
+#include "conversion/transcode/transforms.h"
 #include "tests/conversion/test_transforms_text.h"
 
 namespace orvela {

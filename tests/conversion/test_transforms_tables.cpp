@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "conversion/byte_table.h"
-#include "conversion/codepage_table.h"
+#include "conversion/encodings/byte_table.h"
+#include "conversion/transcode/codepage_table.h"
 
 namespace orvela {
 namespace {

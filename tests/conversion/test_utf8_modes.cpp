@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "conversion/byte_table.h"
-#include "conversion/codepage_chars.h"
-#include "conversion/codepage_encoding.h"
-#include "conversion/modes.h"
-#include "conversion/run.h"
-#include "conversion/utf8_transforms.h"
+#include "conversion/chinese/utf8_phrases.h"
+#include "conversion/encodings/byte_table.h"
+#include "conversion/encodings/codepage_chars.h"
+#include "conversion/encodings/codepage_encoding.h"
+#include "conversion/pipeline/mode_steps.h"
+#include "conversion/pipeline/run.h"
+#include "conversion/transcode/utf8_codepage.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_run_support.h"
 
@@ -116,7 +117,7 @@ TEST(Utf8Modes, FilesMakeTheRoundTripThroughUtf8ByteForByte) {
   const std::string path = dir / "fortunes.txt";
   auto convert = [&](ConversionMode mode) {
     const RunReport report = RunConversion({path}, mode, pieces);
-    EXPECT_TRUE(report.leftAlone.empty()) << ModeName(mode);
+    EXPECT_TRUE(report.leftAlone.empty()) << RowOf(mode).name;
     return ReadFile(path);
   };
   struct Case {
@@ -214,9 +215,9 @@ TEST(Utf8Modes, TheMarkIsKeptOnlyFromUtf8ToUtf8) {
     const std::string path = dir / "text.txt";
     WriteFile(path, c.in);
     const RunReport report = RunConversion({path}, c.mode, {});
-    EXPECT_TRUE(report.leftAlone.empty()) << ModeName(c.mode);
-    EXPECT_EQ(ReadFile(path), c.out) << ModeName(c.mode);
-    EXPECT_EQ(ApplyMode(c.mode, c.in), c.out) << ModeName(c.mode);
+    EXPECT_TRUE(report.leftAlone.empty()) << RowOf(c.mode).name;
+    EXPECT_EQ(ReadFile(path), c.out) << RowOf(c.mode).name;
+    EXPECT_EQ(ApplyMode(c.mode, c.in), c.out) << RowOf(c.mode).name;
   }
 }
 

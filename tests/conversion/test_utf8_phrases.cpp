@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/phrase_chain.h"
-#include "conversion/utf8_transforms.h"
+#include "conversion/chinese/phrase_chain.h"
+#include "conversion/chinese/utf8_phrases.h"
+#include "conversion/transcode/utf8_codepage.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/utf8_reference.h"
 

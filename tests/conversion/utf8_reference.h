@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/byte_table.h"
-#include "conversion/char_map_table.h"
-#include "conversion/codepage_chars.h"
-#include "conversion/codepage_encoding.h"
-#include "conversion/phrase_chain.h"
+#include "conversion/chinese/char_map_table.h"
+#include "conversion/chinese/phrase_chain.h"
+#include "conversion/encodings/byte_table.h"
+#include "conversion/encodings/codepage_chars.h"
+#include "conversion/encodings/codepage_encoding.h"
 
 namespace orvela::testing {
 

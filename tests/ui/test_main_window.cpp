@@ -32,7 +32,7 @@
 #include <tuple>
 
 #include "base/safe_rewrite.h"
-#include "conversion/modes.h"
+#include "conversion/pipeline/mode_steps.h"
 #include "filelist/file_list.h"
 #include "scripted_dialogs.h"
 #include "ui/click_label.h"
@@ -140,14 +140,15 @@ std::pair<QRadioButton*, QPushButton*> ModeControls(TForm1& f, orvela::Conversio
 }
 
 bool OnUtf8Page(orvela::ConversionMode mode) {
-  return std::ranges::find(orvela::kUtf8Modes, mode) != orvela::kUtf8Modes.end();
+  return orvela::RowOf(mode).page == orvela::ModePage::kUtf8;
 }
 
 // The mode in the same place on the other conversion page.
 orvela::ConversionMode OtherPagesMode(orvela::ConversionMode mode) {
-  const auto& from = OnUtf8Page(mode) ? orvela::kUtf8Modes : orvela::kAllModes;
-  const auto& to = OnUtf8Page(mode) ? orvela::kAllModes : orvela::kUtf8Modes;
-  return to[std::ranges::find(from, mode) - from.begin()];
+  using orvela::ModePage;
+  const auto from = orvela::ModesOn(OnUtf8Page(mode) ? ModePage::kUtf8 : ModePage::kChinese);
+  const auto to = orvela::ModesOn(OnUtf8Page(mode) ? ModePage::kChinese : ModePage::kUtf8);
+  return to[static_cast<std::size_t>(std::ranges::find(from, mode) - from.begin())];
 }
 
 }  // namespace
@@ -658,8 +659,8 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QByteArrayList>("outputs");
     // GBK 汉字 and Big5 漢字, each in a file of its own.
     const std::string gbk = "\xBA\xBA\xD7\xD6", big5 = "\xBA\x7E\xA6\x72";
-    for (orvela::ConversionMode mode : orvela::kAllModes)
-      QTest::newRow(std::string(orvela::ModeName(mode)).c_str())
+    for (orvela::ConversionMode mode : orvela::ModesOn(orvela::ModePage::kChinese))
+      QTest::newRow(std::string(orvela::RowOf(mode).name).c_str())
           << int(mode) << QByteArrayList{gbk.c_str(), big5.c_str()}
           << QByteArrayList{QByteArray::fromStdString(orvela::ApplyMode(mode, gbk)),
                             QByteArray::fromStdString(orvela::ApplyMode(mode, big5))};

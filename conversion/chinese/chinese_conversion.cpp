@@ -1,0 +1,82 @@
+#include "conversion/chinese/chinese_conversion.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "conversion/chinese/char_map_table.h"
+#include "conversion/chinese/phrase_chain.h"
+#include "conversion/chinese/phrase_table.h"
+#include "conversion/chinese/utf8_phrase_table.h"
+
+namespace orvela {
+
+namespace {
+const ConversionChain& ChainOf(const ChineseConversion& conversion) {
+  if (conversion.config == "s2tw") return SimplifiedToTaiwanChain();
+  if (conversion.config == "tw2s") return TaiwanToSimplifiedChain();
+  throw std::logic_error("no conversion chain " + std::string(conversion.config));
+}
+
+const ByteTable& ByCharacter(const ChineseConversion& conversion) {
+  return conversion.toTraditional ? Sc2TcTable() : Tc2ScTable();
+}
+
+// An engine, built at first use and kept for the program's life.
+struct Engine {
+  std::unique_ptr<PhraseTable> codePage;
+  std::unique_ptr<Utf8PhraseTable> utf8;
+};
+
+using EngineKey = std::tuple<std::string, CharMapping, const Encoding*, const Encoding*>;
+
+const Engine& EngineFor(const ChineseConversion& conversion, CharMapping mapping,
+                        const Encoding& encoding, const Encoding& fit) {
+  static std::mutex mutex;
+  static std::map<EngineKey, std::unique_ptr<Engine>> engines;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<Engine>& engine =
+      engines[{std::string(conversion.config), mapping, &encoding, &fit}];
+  if (engine) return *engine;
+  engine = std::make_unique<Engine>();
+  const ConversionChain& chain = ChainOf(conversion);
+  const bool phrases = mapping == CharMapping::kPhrases;
+  if (encoding == Utf8Descriptor()) {
+    engine->utf8 = phrases ? std::make_unique<Utf8PhraseTable>(chain)
+                           : std::make_unique<Utf8PhraseTable>(chain, ByCharacter(conversion));
+  } else if (phrases) {
+    engine->codePage = std::make_unique<PhraseTable>(
+        chain, ByCharacter(conversion),
+        fit == Cp950Descriptor() ? MappingTarget::kBig5 : MappingTarget::kGbk);
+  }
+  return *engine;
+}
+}  // namespace
+
+bool ConvertsIn(const Encoding& encoding) {
+  return encoding == Cp936Descriptor() || encoding == Utf8Descriptor();
+}
+
+TextStep ChineseStep(const ChineseConversion& conversion, CharMapping mapping,
+                     const Encoding& encoding, const Encoding& fit) {
+  if (!ConvertsIn(encoding))
+    throw std::logic_error("no Chinese conversion over " + std::string(encoding.name));
+  if (encoding != Utf8Descriptor() && mapping == CharMapping::kByCharacter) {
+    const ByteTable& table = ByCharacter(conversion);
+    return {[&table](std::string_view text, std::string& out) { ApplyByteTable(table, text, out); },
+            &table};
+  }
+  const Engine& engine = EngineFor(conversion, mapping, encoding, fit);
+  if (engine.utf8)
+    return {[table = engine.utf8.get()](std::string_view text, std::string& out) {
+      table->Apply(text, out);
+    }};
+  return {[table = engine.codePage.get()](std::string_view text, std::string& out) {
+    table->Apply(text, out);
+  }};
+}
+
+}  // namespace orvela

@@ -1,0 +1,33 @@
+// Simplified/traditional conversion as a step of a mode: an OpenCC configuration run
+// over text of one encoding.
+#pragma once
+
+#include <string_view>
+
+#include "conversion/encodings/encoding.h"
+#include "conversion/encodings/text_step.h"
+
+namespace orvela {
+
+// How characters are mapped: phrase-aware (the configuration's own result), or
+// character for character.
+enum class CharMapping { kPhrases, kByCharacter };
+
+struct ChineseConversion {
+  std::string_view config;  // OpenCC's configuration file, without ".json"
+  bool toTraditional;       // which script the by-character tables write
+};
+
+inline constexpr ChineseConversion kS2tw{"s2tw", true};
+inline constexpr ChineseConversion kTw2s{"tw2s", false};
+
+// Whether text in `encoding` can be converted as it is.
+bool ConvertsIn(const Encoding& encoding);
+
+// The conversion over text in `encoding` (one that ConvertsIn). A character comes out as
+// the configuration writes it wherever `fit` (the encoding the text goes on to) holds that
+// form too; else as the by-character table maps it.
+TextStep ChineseStep(const ChineseConversion& conversion, CharMapping mapping,
+                     const Encoding& encoding, const Encoding& fit);
+
+}  // namespace orvela

@@ -1,0 +1,149 @@
+// A trie of keys of characters and what each key becomes, for the longest key at a
+// point of UTF-8 text. Most lookups end at a filter over the first six bytes of each
+// key (two hanzi), before anything is decoded or any table read. Two more filters, over
+// the keys of two characters and over the first three characters of the longer ones,
+// end most of the lookups that go on before the slot for the first two characters (far
+// off in memory) is read; that slot holds the output of a key of two characters itself.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/encodings/utf8_chars.h"
+
+namespace orvela {
+
+class Utf8Trie {
+ public:
+  // Filters sized for about `keys` keys.
+  explicit Utf8Trie(std::size_t keys);
+
+  // Adds a key of two characters at least, which becomes output (UTF-8 bytes). A key
+  // added again keeps its first output.
+  void Insert(std::u32string_view key, std::string_view output);
+
+  // Whether some key begins with c.
+  bool Opens(char32_t c) const { return c < opens_.size() && opens_[c]; }
+
+  // The filter over the first six bytes of the keys, to be kept where it is used.
+  class HeadFilter {
+   public:
+    // Whether some key may begin with the text whose first eight bytes, as
+    // LoadLittle64 reads them, are `eight`.
+    bool MayMatch(std::uint64_t eight) const {
+      return !words_ || Bits::Test(words_, shift_, eight & kHeadMask);
+    }
+
+   private:
+    friend class Utf8Trie;
+    const std::uint64_t* words_;  // nullptr when not every key is six bytes long
+    unsigned shift_;
+  };
+  HeadFilter Filter() const;
+
+  struct Match {
+    std::size_t length;  // of the key in the text, in bytes; 0 when none matched
+    const char* output;  // eight bytes readable there, whatever the output's length
+    std::size_t outLength;
+  };
+  // The longest key that the text at p begins with.
+  Match LongestMatch(const unsigned char* p, const unsigned char* end) const {
+    if (filtered_) {
+      if (end - p < kHeadBytes) return {};
+      if (!headFilter_.Test(end - p >= 8 ? Head(p) : ShortHead(p, end))) return {};
+    }
+    return Walk(p, end);
+  }
+  // LongestMatch for text at p that MayMatch let through.
+  Match Walk(const unsigned char* p, const unsigned char* end) const;
+
+ private:
+  // A link in one word: its key (the first two characters, or the parent node and a
+  // character: 42 bits at most), whether a key ends at the node it leads to, whether
+  // that node has children, and the node (20 bits). Open addressing; 0 is empty.
+  static constexpr unsigned kNodeBits = 20;
+  static constexpr std::uint64_t kNodeMask = (std::uint64_t{1} << kNodeBits) - 1;
+  static constexpr std::uint64_t kEnds = std::uint64_t{1} << kNodeBits;
+  static constexpr std::uint64_t kHasChildren = std::uint64_t{1} << (kNodeBits + 1);
+  static constexpr unsigned kKeyShift = kNodeBits + 2;
+  static constexpr std::ptrdiff_t kHeadBytes = 6;
+  static constexpr std::size_t kInline = 7;  // output bytes a pair's slot holds
+
+  struct PairSlot {
+    std::uint64_t link = 0;
+    char output[kInline] = {};  // a key of these two characters, when it fits
+    std::uint8_t outLength = 0;
+  };
+  struct LinkSlot {
+    std::uint64_t link = 0;
+  };
+  template <class Slot>
+  class Table {
+   public:
+    Table();
+    Slot& Find(std::uint64_t key);  // the slot for key; if new, its link holds only the key
+    const Slot* Get(std::uint64_t key) const;  // nullptr when none
+
+   private:
+    Slot& Probe(std::uint64_t key);
+    std::vector<Slot> slots_;
+    unsigned shift_;
+    std::uint64_t mask_;
+    std::size_t used_ = 0;
+  };
+  struct Phrase {
+    std::uint32_t offset, length;
+  };
+
+  static constexpr std::uint64_t kHeadMask = 0xFFFFFFFFFFFFu;
+  // The first six bytes at p, read as eight (six copied apart would stall the load).
+  static std::uint64_t Head(const unsigned char* p) { return LoadLittle64(p) & kHeadMask; }
+  static std::uint64_t ShortHead(const unsigned char* p, const unsigned char* end) {
+    unsigned char eight[8] = {};
+    std::memcpy(eight, p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, 8)));
+    return Head(eight);
+  }
+  static std::uint64_t Hash(std::uint64_t key) { return key * 0x9E3779B97F4A7C15u; }
+  // A bit by hash of each key, some 64 bits a key (2^21 at most, to stay in the
+  // cache): the test says no to most text that begins none.
+  class Bits {
+   public:
+    explicit Bits(std::size_t keys);
+    void Set(std::uint64_t key) {
+      const std::uint64_t bit = Hash(key) >> shift_;
+      words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    bool Test(std::uint64_t key) const { return Test(words_.data(), shift_, key); }
+    static bool Test(const std::uint64_t* words, unsigned shift, std::uint64_t key) {
+      const std::uint64_t bit = Hash(key) >> shift;
+      return words[bit / 64] >> (bit % 64) & 1;
+    }
+
+   private:
+    friend class Utf8Trie;
+    unsigned shift_;
+    std::vector<std::uint64_t> words_;
+  };
+  std::uint32_t NewNode();
+  Match PhraseAt(std::uint64_t link, std::size_t length) const;
+
+  std::vector<bool> opens_;  // by character
+  // Set while every key is six bytes long at least, so that a key's first six bytes
+  // can be tested before anything else.
+  bool filtered_ = true;
+  Bits headFilter_, tripleFilter_;
+  Bits pairKeyFilter_;           // the keys of two characters
+  Table<PairSlot> pairs_;        // the first two characters
+  Table<LinkSlot> links_;        // (node, character) below them
+  std::size_t nodes_ = 1;        // node 0 is none
+  std::vector<Phrase> phrases_;  // by node, for the keys whose pair slot has no room
+  std::string outputs_;          // with eight bytes to spare at the end
+};
+
+}  // namespace orvela

@@ -1,0 +1,52 @@
+// One descriptor per encoding: the single place that knows its names, how its bytes
+// delimit characters, where a stream of it may be cut into pieces, and its tables.
+// Nothing outside the encodings assumes how long a character is.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace orvela {
+
+struct CodePageChars;
+struct CodePageEncoding;
+
+struct Encoding {
+  std::string_view id;    // how the code names it: "cp936"
+  std::string_view name;  // how messages name it: "GBK"
+  // Written into a page's charset declaration when a file becomes this encoding.
+  std::string_view declaredName;
+  // The declared names taken for it (compared ignoring ASCII letter case).
+  std::span<const std::string_view> aliases;
+  // The byte-order mark a file of it may begin with; empty when it has none.
+  std::string_view mark;
+  // Every character of Unicode has bytes in it.
+  bool unicode;
+  // The bytes of the unit at p (before end): a character, or bytes that are none taken
+  // as one unit, as the decode tables take them. At least 1 while p < end.
+  std::size_t (*unitLength)(const unsigned char* p, const unsigned char* end);
+  // Where text of it may be cut into pieces that convert to the bytes of the whole: the
+  // end of the last byte in text[from, text.size()) after which no character and no
+  // dictionary phrase goes on; `from` when there is none.
+  std::size_t (*lastCut)(std::string_view text, std::size_t from);
+  // What each unit decodes to and each character encodes to, for a code page; nullptr
+  // for a Unicode encoding, whose bytes are computed.
+  const CodePageChars& (*chars)();
+  const CodePageEncoding& (*encoding)();
+
+  bool operator==(const Encoding& other) const { return this == &other; }
+};
+
+const Encoding& Cp936Descriptor();  // GBK, Microsoft's code page 936
+const Encoding& Cp950Descriptor();  // Big5, Microsoft's code page 950
+const Encoding& Utf8Descriptor();
+
+// Every encoding, code pages first.
+std::span<const Encoding* const> Encodings();
+
+// The encoding a declared charset name stands for (ignoring ASCII letter case), or
+// nullptr.
+const Encoding* EncodingByDeclaredName(std::string_view name);
+
+}  // namespace orvela

@@ -1,0 +1,33 @@
+// What a mode does to text: its steps (a Chinese conversion where the text can take it, a
+// change of encoding), read from its row, fused into one pass where two byte tables allow.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "conversion/chinese/chinese_conversion.h"
+#include "conversion/pipeline/mode_table.h"
+
+namespace orvela {
+
+// The start of a text without the byte-order mark that the mode drops: a mark of the source
+// encoding is dropped when the text leaves that encoding.
+std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start);
+
+// The whole text converted (a mark it starts with dropped as above).
+std::string ApplyMode(ConversionMode mode, std::string_view text,
+                      CharMapping mapping = CharMapping::kPhrases);
+// A piece of text converted, appending to out (no mark is dropped); scratch holds the text between
+// two steps. A caller that converts many pieces keeps both, so that their memory is set up once.
+void AppendMode(ConversionMode mode, std::string_view text, CharMapping mapping, std::string& out,
+                std::string& scratch);
+
+// Why the text is not to be converted in the mode (the encoding check, and for Unicode text
+// going to a code page, characters the code page lacks), or nullopt.
+std::optional<std::string> SourceProblem(ConversionMode mode, std::string_view text);
+
+// Whether the mode checks that the target holds every character of the text.
+bool ChecksCoverage(const ModeRow& row);
+
+}  // namespace orvela
