@@ -38,14 +38,39 @@ std::size_t Utf8Unit(const unsigned char* p, const unsigned char* end) {
   return n ? n : 1;
 }
 
-constexpr Encoding kCp936{
-    "cp936",      "GBK",      "gbk",        kGbkAliases, {}, false, CodePageUnit<Cp936Chars>,
-    AfterLowByte, Cp936Chars, Cp936Encoding};
-constexpr Encoding kCp950{
-    "cp950",      "Big5",     "big5",       kBig5Aliases, {}, false, CodePageUnit<Cp950Chars>,
-    AfterLowByte, Cp950Chars, Cp950Encoding};
-constexpr Encoding kUtf8{"utf8", "UTF-8",  "utf-8",      kUtf8Aliases, "\xEF\xBB\xBF",
-                         true,   Utf8Unit, AfterLowByte, nullptr,      nullptr};
+constexpr Encoding kCp936{.id = "cp936",
+                          .name = "GBK",
+                          .declaredName = "gbk",
+                          .aliases = kGbkAliases,
+                          .mark = {},
+                          .unicode = false,
+                          .asciiCompatible = true,
+                          .unitLength = CodePageUnit<Cp936Chars>,
+                          .lastCut = AfterLowByte,
+                          .chars = Cp936Chars,
+                          .encoding = Cp936Encoding};
+constexpr Encoding kCp950{.id = "cp950",
+                          .name = "Big5",
+                          .declaredName = "big5",
+                          .aliases = kBig5Aliases,
+                          .mark = {},
+                          .unicode = false,
+                          .asciiCompatible = true,
+                          .unitLength = CodePageUnit<Cp950Chars>,
+                          .lastCut = AfterLowByte,
+                          .chars = Cp950Chars,
+                          .encoding = Cp950Encoding};
+constexpr Encoding kUtf8{.id = "utf8",
+                         .name = "UTF-8",
+                         .declaredName = "utf-8",
+                         .aliases = kUtf8Aliases,
+                         .mark = "\xEF\xBB\xBF",
+                         .unicode = true,
+                         .asciiCompatible = true,
+                         .unitLength = Utf8Unit,
+                         .lastCut = AfterLowByte,
+                         .chars = nullptr,
+                         .encoding = nullptr};
 
 constexpr std::array<const Encoding*, 3> kEncodings = {&kCp936, &kCp950, &kUtf8};
 }  // namespace

@@ -23,6 +23,9 @@ struct Encoding {
   std::string_view mark;
   // Every character of Unicode has bytes in it.
   bool unicode;
+  // ASCII text is itself in it, and a byte below 0x40 is always a character of its own:
+  // markup ('<', '=', quotes, spaces, line breaks) can be read byte by byte.
+  bool asciiCompatible;
   // The bytes of the unit at p (before end): a character, or bytes that are none taken
   // as one unit, as the decode tables take them. At least 1 while p < end.
   std::size_t (*unitLength)(const unsigned char* p, const unsigned char* end);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "base/ascii_case.h"
@@ -40,8 +42,12 @@ const std::vector<CharsetStep>& CharsetSteps() {
   return steps;
 }
 
+// The scan reads markup byte by byte, which only an ASCII-compatible encoding allows.
 const CharsetStep& StepOf(int direction) {
-  return CharsetSteps().at(static_cast<std::size_t>(direction - 1));
+  const CharsetStep& step = CharsetSteps().at(static_cast<std::size_t>(direction - 1));
+  if (!step.to->asciiCompatible)
+    throw std::logic_error("no charset declaration scan in " + std::string(step.to->name));
+  return step;
 }
 
 // The length of the character at i: '<', '>', quotes, '=', spaces and line breaks are
@@ -210,7 +216,7 @@ HeadScan ScanHead(int direction, std::string_view s) {
   s = s.substr(0, std::min(s.find('\0'), s.size()));
   HeadScan scan;
   for (std::size_t i = 0; i < s.size();) {
-    // '<' is never part of a double-byte character, so every one found opens markup.
+    // '<' is a character of its own in an ASCII-compatible encoding: each one opens markup.
     const void* lt = std::memchr(s.data() + i, '<', s.size() - i);
     if (!lt) break;
     i = static_cast<std::size_t>(static_cast<const char*>(lt) - s.data());

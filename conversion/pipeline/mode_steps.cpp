@@ -1,11 +1,9 @@
 #include "conversion/pipeline/mode_steps.h"
 
 #include <map>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "conversion/detect/codepage_coverage.h"
 #include "conversion/detect/encoding_guard.h"
@@ -14,14 +12,7 @@
 namespace orvela {
 
 namespace {
-struct Plan {
-  std::vector<TextStep> steps;
-  std::vector<std::unique_ptr<ByteTable>> fused;  // tables made of two steps
-};
-
-// The Chinese conversion runs where the text can take it: in the source encoding (keeping
-// to forms the target holds too) before the change of encoding, or else after it.
-std::vector<TextStep> StepsOf(const ModeRow& row, CharMapping mapping) {
+std::vector<TextStep> Steps(const ModeRow& row, CharMapping mapping) {
   const Encoding& source = *row.source;
   const Encoding& target = *row.target;
   std::vector<TextStep> steps;
@@ -41,54 +32,56 @@ std::vector<TextStep> StepsOf(const ModeRow& row, CharMapping mapping) {
   }
   return steps;
 }
+}  // namespace
 
-// Two byte tables in a row become one, so that the text is read once, where they compose.
-std::unique_ptr<Plan> MakePlan(const ModeRow& row, CharMapping mapping) {
-  auto plan = std::make_unique<Plan>();
-  for (TextStep& step : StepsOf(row, mapping)) {
-    if (!plan->steps.empty() && plan->steps.back().table && step.table) {
-      if (std::unique_ptr<ByteTable> both = Compose(*plan->steps.back().table, *step.table)) {
+// Two byte tables in a row become one where they compose, so that the text is read once.
+ModeSteps::ModeSteps(const ModeRow& row, CharMapping mapping) {
+  for (TextStep& step : Steps(row, mapping)) {
+    if (!steps_.empty() && steps_.back().table && step.table) {
+      if (std::unique_ptr<ByteTable> both = Compose(*steps_.back().table, *step.table)) {
         const ByteTable* table = both.get();
-        plan->fused.push_back(std::move(both));
-        plan->steps.back() = {
+        fused_.push_back(std::move(both));
+        steps_.back() = {
             [table](std::string_view text, std::string& out) { ApplyByteTable(*table, text, out); },
             table};
         continue;
       }
     }
-    plan->steps.push_back(std::move(step));
+    steps_.push_back(std::move(step));
   }
-  return plan;
 }
 
-// Built at first use for each mode and mapping, with the tables under them.
-const Plan& PlanOf(ConversionMode mode, CharMapping mapping) {
-  static std::mutex mutex;
-  static std::map<std::pair<ConversionMode, CharMapping>, std::unique_ptr<Plan>> plans;
-  std::lock_guard<std::mutex> lock(mutex);
-  std::unique_ptr<Plan>& plan = plans[{mode, mapping}];
-  if (!plan) plan = MakePlan(RowOf(mode), mapping);
-  return *plan;
-}
-}  // namespace
+ModeSteps::~ModeSteps() = default;
 
-void AppendMode(ConversionMode mode, std::string_view text, CharMapping mapping, std::string& out,
-                std::string& scratch) {
-  const std::vector<TextStep>& steps = PlanOf(mode, mapping).steps;
-  if (steps.empty()) {
+void ModeSteps::Append(std::string_view text, std::string& out, std::string& scratch) const {
+  if (steps_.empty()) {
     out += text;
     return;
   }
-  // Every step but the last writes into scratch, then the text goes on from there.
+  // Every step but the last writes into scratch (or, from the second on, a buffer of its own).
   std::string between;
   std::string_view in = text;
-  for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+  for (std::size_t i = 0; i + 1 < steps_.size(); ++i) {
     std::string& to = i % 2 == 0 ? scratch : between;
     to.clear();
-    steps[i].append(in, to);
+    steps_[i].append(in, to);
     in = to;
   }
-  steps.back().append(in, out);
+  steps_.back().append(in, out);
+}
+
+const ModeSteps& StepsOf(ConversionMode mode, CharMapping mapping) {
+  static std::mutex mutex;
+  static std::map<std::pair<ConversionMode, CharMapping>, std::unique_ptr<ModeSteps>> built;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<ModeSteps>& steps = built[{mode, mapping}];
+  if (!steps) steps = std::make_unique<ModeSteps>(RowOf(mode), mapping);
+  return *steps;
+}
+
+void AppendMode(ConversionMode mode, std::string_view text, CharMapping mapping, std::string& out,
+                std::string& scratch) {
+  StepsOf(mode, mapping).Append(text, out, scratch);
 }
 
 std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start) {
@@ -105,8 +98,9 @@ std::string ApplyMode(ConversionMode mode, std::string_view text, CharMapping ma
   return out;
 }
 
+// The coverage check reads UTF-8.
 bool ChecksCoverage(const ModeRow& row) {
-  return row.source->unicode && !row.target->unicode;
+  return *row.source == Utf8Descriptor() && !row.target->unicode;
 }
 
 std::optional<std::string> SourceProblem(ConversionMode mode, std::string_view text) {

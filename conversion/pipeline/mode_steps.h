@@ -2,14 +2,37 @@
 // change of encoding), read from its row, fused into one pass where two byte tables allow.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/chinese/chinese_conversion.h"
+#include "conversion/encodings/text_step.h"
 #include "conversion/pipeline/mode_table.h"
 
 namespace orvela {
+
+// A mode's steps, worked out from its row alone: the Chinese conversion where the text can
+// take it (in the source encoding, keeping to forms the target holds too, before the change
+// of encoding; else after it), and the change of encoding.
+class ModeSteps {
+ public:
+  ModeSteps(const ModeRow& row, CharMapping mapping);
+  ~ModeSteps();
+
+  // Appends the conversion of a piece of text to out; scratch holds the text between two
+  // steps.
+  void Append(std::string_view text, std::string& out, std::string& scratch) const;
+
+ private:
+  std::vector<TextStep> steps_;
+  std::vector<std::unique_ptr<ByteTable>> fused_;  // tables that do two steps in one pass
+};
+
+// The steps of a mode of the table, built at first use; thread-safe.
+const ModeSteps& StepsOf(ConversionMode mode, CharMapping mapping);
 
 // The start of a text without the byte-order mark that the mode drops: a mark of the source
 // encoding is dropped when the text leaves that encoding.
