@@ -42,11 +42,5 @@ std::string MapSc2Tc(std::string_view gbk) {
 std::string MapTc2Sc(std::string_view gbk) {
   return Fresh(AppendTc2Sc, gbk);
 }
-std::string MapSc2TcByChar(std::string_view gbk) {
-  return Fresh(AppendSc2TcByChar, gbk);
-}
-std::string MapTc2ScByChar(std::string_view gbk) {
-  return Fresh(AppendTc2ScByChar, gbk);
-}
 
 }  // namespace orvela

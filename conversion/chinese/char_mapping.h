@@ -10,13 +10,11 @@ namespace orvela {
 // Phrase-aware: OpenCC's s2tw and tw2s.
 std::string MapSc2Tc(std::string_view gbk);
 std::string MapTc2Sc(std::string_view gbk);
-// The same character for character, whatever the neighbours.
-std::string MapSc2TcByChar(std::string_view gbk);
-std::string MapTc2ScByChar(std::string_view gbk);
 
 // The same, appending to out: a caller that converts many texts keeps one buffer.
 void AppendSc2Tc(std::string_view gbk, std::string& out);
 void AppendTc2Sc(std::string_view gbk, std::string& out);
+// Character for character, whatever the neighbours.
 void AppendSc2TcByChar(std::string_view gbk, std::string& out);
 void AppendTc2ScByChar(std::string_view gbk, std::string& out);
 

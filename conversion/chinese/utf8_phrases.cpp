@@ -22,12 +22,4 @@ void AppendUtf8Tc2Sc(std::string_view utf8, std::string& out) {
   InUtf8(kTw2s, CharMapping::kPhrases, utf8, out);
 }
 
-void AppendUtf8Sc2TcByChar(std::string_view utf8, std::string& out) {
-  InUtf8(kS2tw, CharMapping::kByCharacter, utf8, out);
-}
-
-void AppendUtf8Tc2ScByChar(std::string_view utf8, std::string& out) {
-  InUtf8(kTw2s, CharMapping::kByCharacter, utf8, out);
-}
-
 }  // namespace orvela

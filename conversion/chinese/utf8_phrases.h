@@ -11,9 +11,5 @@ namespace orvela {
 // unchanged.
 void AppendUtf8Sc2Tc(std::string_view utf8, std::string& out);
 void AppendUtf8Tc2Sc(std::string_view utf8, std::string& out);
-// The same character for character: a character cp936 holds as its by-character
-// transform maps it there, any other one as the chain maps it alone.
-void AppendUtf8Sc2TcByChar(std::string_view utf8, std::string& out);
-void AppendUtf8Tc2ScByChar(std::string_view utf8, std::string& out);
 
 }  // namespace orvela

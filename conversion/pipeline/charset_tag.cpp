@@ -233,12 +233,9 @@ HeadScan ScanHead(int direction, std::string_view s) {
       const Attributes attributes =
           ParseAttributes(s, i + 5, encoding);  // after "<meta" or "<?xml"
       const Span name = DeclaredName(s, attributes, xml, encoding);
-      if (name.found && name.end > name.begin) {
-        const std::string_view declared = s.substr(name.begin, name.end - name.begin);
-        for (std::string_view old : step.from->aliases)
-          if (declared.size() == old.size() && StartsWith(declared, 0, old))
-            scan.found.push_back(name);
-      }
+      if (name.found && name.end > name.begin &&
+          EncodingByDeclaredName(s.substr(name.begin, name.end - name.begin)) == step.from)
+        scan.found.push_back(name);
       i = attributes.end;
     } else {
       ++i;

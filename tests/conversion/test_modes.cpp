@@ -5,11 +5,15 @@
 #include "conversion/chinese/char_mapping.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/transcode/transforms.h"
+#include "tests/conversion/by_character.h"
 #include "tests/conversion/every_mode.h"
 #include "tests/conversion/test_transforms_text.h"
 
 namespace orvela {
 namespace {
+
+using testing::MapSc2TcByChar;
+using testing::MapTc2ScByChar;
 
 using testing::Big5;
 using testing::Gbk;

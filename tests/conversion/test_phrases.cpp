@@ -17,11 +17,14 @@
 #include "conversion/encodings/icu_codepage.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/transcode/transforms.h"
+#include "tests/conversion/by_character.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
 
 namespace orvela {
 namespace {
+
+using testing::MapSc2TcByChar;
 
 using testing::Big5;
 using testing::Gbk;

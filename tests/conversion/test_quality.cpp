@@ -18,9 +18,13 @@
 #include "conversion/encodings/icu_codepage.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/transcode/transforms.h"
+#include "tests/conversion/by_character.h"
 
 namespace orvela {
 namespace {
+
+using testing::MapSc2TcByChar;
+using testing::MapTc2ScByChar;
 
 std::string Pair(int lead, int trail) {
   return {static_cast<char>(lead), static_cast<char>(trail)};

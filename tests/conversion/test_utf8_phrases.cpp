@@ -14,11 +14,15 @@
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/utf8_phrases.h"
 #include "conversion/transcode/utf8_codepage.h"
+#include "tests/conversion/by_character.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/utf8_reference.h"
 
 namespace orvela {
 namespace {
+
+using testing::AppendUtf8Sc2TcByChar;
+using testing::AppendUtf8Tc2ScByChar;
 
 using Transform = void (*)(std::string_view, std::string&);
 using Reference = std::string (*)(std::string_view);
