@@ -25,7 +25,6 @@
 #include "bench/corpus.h"
 #include "bench/registry.h"
 #include "conversion/chinese/char_mapping.h"
-#include "conversion/chinese/utf8_phrases.h"
 #include "conversion/transcode/transforms.h"
 #include "conversion/transcode/utf8_codepage.h"
 

@@ -135,6 +135,7 @@ class TForm1 : public QMainWindow {
   QPushButton* BuildModePage(ModePage page, QWidget* sheet);
   void BuildConversionPage();
   void BuildUtf8Page();
+  void NameModeButtons();
   QRadioButton* ModeButton(ConversionMode mode) const;
   std::optional<ConversionMode> CheckedModeOn(ModePage page) const;
   void BuildOptionsPage();

@@ -220,22 +220,28 @@ QRadioButton* TForm1::ModeButton(ConversionMode mode) const {
 
 void TForm1::BuildConversionPage() {
   BtnSc2Tc = BuildModePage(ModePage::kChinese, TabSheet3);
-  RbGB2GBK = ModeButton(ConversionMode::RbGB2GBK);
-  RbGBK2GB = ModeButton(ConversionMode::RbGBK2GB);
-  RbGB2Big5 = ModeButton(ConversionMode::RbGB2Big5);
-  RbBig52GB = ModeButton(ConversionMode::RbBig52GB);
-  RbBig52GBK = ModeButton(ConversionMode::RbBig52GBK);
-  RbGBK2Big5 = ModeButton(ConversionMode::RbGBK2Big5);
 }
 
 void TForm1::BuildUtf8Page() {
   BtnUtf8Convert = BuildModePage(ModePage::kUtf8, TabSheetUtf8);
-  RbGB2Utf8 = ModeButton(ConversionMode::RbGB2Utf8);
-  RbBig52Utf8 = ModeButton(ConversionMode::RbBig52Utf8);
-  RbUtf82GB = ModeButton(ConversionMode::RbUtf82GB);
-  RbUtf82Big5 = ModeButton(ConversionMode::RbUtf82Big5);
-  RbUtf8Sc2Tc = ModeButton(ConversionMode::RbUtf8Sc2Tc);
-  RbUtf8Tc2Sc = ModeButton(ConversionMode::RbUtf8Tc2Sc);
+  NameModeButtons();
+}
+
+// The radio buttons under their own names, once both pages are built.
+void TForm1::NameModeButtons() {
+  using M = ConversionMode;
+  RbGB2GBK = ModeButton(M::RbGB2GBK);
+  RbGBK2GB = ModeButton(M::RbGBK2GB);
+  RbGB2Big5 = ModeButton(M::RbGB2Big5);
+  RbBig52GB = ModeButton(M::RbBig52GB);
+  RbBig52GBK = ModeButton(M::RbBig52GBK);
+  RbGBK2Big5 = ModeButton(M::RbGBK2Big5);
+  RbGB2Utf8 = ModeButton(M::RbGB2Utf8);
+  RbBig52Utf8 = ModeButton(M::RbBig52Utf8);
+  RbUtf82GB = ModeButton(M::RbUtf82GB);
+  RbUtf82Big5 = ModeButton(M::RbUtf82Big5);
+  RbUtf8Sc2Tc = ModeButton(M::RbUtf8Sc2Tc);
+  RbUtf8Tc2Sc = ModeButton(M::RbUtf8Tc2Sc);
 }
 
 void TForm1::BuildOptionsPage() {

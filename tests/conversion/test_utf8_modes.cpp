@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/chinese/utf8_phrases.h"
+#include "conversion/chinese/char_mapping.h"
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/encodings/codepage_encoding.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "conversion/chinese/phrase_chain.h"
-#include "conversion/chinese/utf8_phrases.h"
+#include "conversion/chinese/char_mapping.h"
 #include "conversion/transcode/utf8_codepage.h"
 #include "tests/conversion/by_character.h"
 #include "tests/conversion/fortunes.h"
