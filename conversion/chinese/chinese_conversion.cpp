@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "conversion/chinese/char_map_table.h"
+#include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/phrase_table.h"
 #include "conversion/chinese/utf8_phrase_table.h"
@@ -16,9 +17,7 @@ namespace orvela {
 
 namespace {
 const ConversionChain& ChainOf(const ChineseConversion& conversion) {
-  if (conversion.config == "s2tw") return SimplifiedToTaiwanChain();
-  if (conversion.config == "tw2s") return TaiwanToSimplifiedChain();
-  throw std::logic_error("no conversion chain " + std::string(conversion.config));
+  return ChainFromConfig(conversion.config);
 }
 
 const ByteTable& ByCharacter(const ChineseConversion& conversion) {

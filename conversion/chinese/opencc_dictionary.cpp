@@ -13,8 +13,6 @@
 namespace orvela {
 
 namespace {
-constexpr const char* kOpenccDataDir = "/usr/share/opencc/";
-
 // Invalid UTF-8 gives nullopt: OpenCC's own files never hold any.
 std::optional<std::u32string> Characters(const std::string& utf8) {
   std::u32string out;
@@ -56,10 +54,13 @@ CharCandidates LoadOpenccCharacters(const std::string& name) {
 }
 
 std::vector<DictionaryEntry> LoadOpenccEntries(const std::string& name) {
-  opencc::LexiconPtr lexicon = Load(name);
+  return EntriesOf(*Load(name));
+}
+
+std::vector<DictionaryEntry> EntriesOf(const opencc::Lexicon& lexicon) {
   std::vector<DictionaryEntry> result;
-  result.reserve(lexicon->Length());
-  for (const auto& entry : *lexicon) {
+  result.reserve(lexicon.Length());
+  for (const auto& entry : lexicon) {
     std::optional<std::u32string> key = Characters(entry->Key());
     std::optional<std::u32string> value = Characters(entry->GetDefault());
     if (key && value && !key->empty()) result.push_back({std::move(*key), std::move(*value)});

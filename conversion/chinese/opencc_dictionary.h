@@ -1,11 +1,19 @@
-// OpenCC's dictionaries, read through its library from /usr/share/opencc.
+// OpenCC's dictionaries, read through its library from its data directory.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+namespace opencc {
+class Lexicon;
+}
+
 namespace orvela {
+
+// Where OpenCC's configurations and dictionaries are read from: the one place that
+// names it.
+inline constexpr const char* kOpenccDataDir = "/usr/share/opencc/";
 
 using CharCandidates = std::map<char32_t, std::vector<char32_t>>;
 
@@ -21,5 +29,8 @@ struct DictionaryEntry {
 
 // Every entry of <name>.ocd2, in the dictionary's order. Throws as above.
 std::vector<DictionaryEntry> LoadOpenccEntries(const std::string& name);
+
+// Every entry of a dictionary OpenCC has loaded, in its order.
+std::vector<DictionaryEntry> EntriesOf(const opencc::Lexicon& lexicon);
 
 }  // namespace orvela

@@ -1,9 +1,6 @@
 #include "conversion/chinese/phrase_chain.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace orvela {
 
@@ -85,32 +82,6 @@ std::u32string ConvertText(const ConversionChain& chain, std::u32string_view tex
   }
   flush(text.size());
   return out;
-}
-
-namespace {
-const PhraseDictionary& Dictionary(const std::string& name) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<PhraseDictionary>> loaded;
-  std::lock_guard<std::mutex> lock(mutex);
-  std::unique_ptr<PhraseDictionary>& dict = loaded[name];
-  if (!dict) dict = std::make_unique<PhraseDictionary>(LoadOpenccEntries(name));
-  return *dict;
-}
-}  // namespace
-
-const ConversionChain& SimplifiedToTaiwanChain() {
-  static const ConversionChain chain{
-      &Dictionary("STPhrases"),
-      {{&Dictionary("STPhrases"), &Dictionary("STCharacters")}, {&Dictionary("TWVariants")}}};
-  return chain;
-}
-
-const ConversionChain& TaiwanToSimplifiedChain() {
-  static const ConversionChain chain{
-      &Dictionary("TSPhrases"),
-      {{&Dictionary("TWVariantsRevPhrases"), &Dictionary("TWVariantsRev")},
-       {&Dictionary("TSPhrases"), &Dictionary("TSCharacters")}}};
-  return chain;
 }
 
 }  // namespace orvela

@@ -73,8 +73,4 @@ std::u32string ConvertSegment(const ConversionChain& chain, std::u32string_view 
 // Segmentation, then the steps over each segment: OpenCC's whole conversion.
 std::u32string ConvertText(const ConversionChain& chain, std::u32string_view text);
 
-// s2tw.json and tw2s.json of OpenCC 1.1.6; loaded at first use, thread-safe.
-const ConversionChain& SimplifiedToTaiwanChain();
-const ConversionChain& TaiwanToSimplifiedChain();
-
 }  // namespace orvela

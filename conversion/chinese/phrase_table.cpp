@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
 #include "conversion/chinese/char_map_table.h"
 #include "conversion/encodings/codepage_chars.h"
@@ -63,13 +64,27 @@ PhraseTable::PhraseTable(const ConversionChain& chain, const ByteTable& byChar,
       if (dict->HasLongKeys())
         cutDistance_ = std::max(cutDistance_, static_cast<unsigned>(dict->MaxLength() - 1));
 
+  // The first step's own keys that hold a one-byte character cannot go in its trie
+  // of two-byte units: their first character sends its stretch through the chain.
+  std::unordered_set<char32_t> opensUnitlessKey;
+  for (const PhraseDictionary* dict : FirstStepOwn(chain))
+    for (const DictionaryEntry& entry : dict->Entries()) {
+      bool oneByte = false, held = entry.key.size() >= 2;
+      for (char32_t c : entry.key) {
+        const std::uint32_t enc = cp936.Of(c);
+        held = held && enc;
+        oneByte = oneByte || enc >> 24 == 1;
+      }
+      if (held && oneByte) opensUnitlessKey.insert(entry.key[0]);
+    }
+
   // Between phrases, a character goes through each step on its own, except where a
   // step has a key of several characters there. The segmentation's keys never
   // match there on unchanged text, and the first step's own keys are looked up in
   // the text. What is left: a character that a step changes into one that a later
   // step's long keys hold, and a long key of a later step's own.
   auto flags = [&](char32_t c) {
-    std::uint32_t f = 0;
+    std::uint32_t f = opensUnitlessKey.count(c) ? kSensitive | kNotClean : 0;
     std::u32string x(1, c);
     bool changed = false;
     for (std::size_t k = 0; k < chain.steps.size(); ++k) {
@@ -124,6 +139,8 @@ PhraseTable::PhraseTable(const ConversionChain& chain, const ByteTable& byChar,
     if (!unitsOf(entry.key, units)) continue;
     out.clear();
     AppendAligned(units, ConvertSegment(chain, entry.key), out);
+    growth_ = std::max(
+        growth_, static_cast<unsigned>((out.size() + 2 * units.size() - 1) / (2 * units.size())));
     const std::uint32_t node = segmentation_.Insert(units);
     if (phrases_.size() <= node) phrases_.resize(node + 1);
     phrases_[node] = {static_cast<std::uint32_t>(outputs_.size()),
@@ -172,8 +189,9 @@ bool PhraseTable::NeedsChain(std::uint32_t entry, const unsigned char* p,
 }
 
 // Converts from `from` (a cut: no key of any step reaches over it) through the
-// unit at `at`, up to the next cut, with the chain itself, into out. Returns where
-// it ended.
+// unit at `at`, up to the next cut, with the chain itself, into out: segmented
+// first, since a key of one character of the segmentation is a segment of its own.
+// Returns where it ended.
 const unsigned char* PhraseTable::ConvertStretch(const unsigned char* from, const unsigned char* at,
                                                  const unsigned char* end, std::string& out) const {
   const unsigned char* to = at + UnitLength(Entry(at, end));
@@ -192,18 +210,18 @@ const unsigned char* PhraseTable::ConvertStretch(const unsigned char* from, cons
     text.push_back(Cp936Chars().decode[index]);
     p += UnitLength(units_->entry[index]);
   }
-  AppendAligned(units, ConvertSegment(chain_, text), out);
+  AppendAligned(units, ConvertText(chain_, text), out);
   return to;
 }
 
 void PhraseTable::Apply(std::string_view gbk, std::string& out) const {
   auto p = reinterpret_cast<const unsigned char*>(gbk.data());
   const auto end = p + gbk.size();
-  // A phrase's output is never longer than its key, nor a unit's than two bytes: at
-  // most two bytes a byte, and eight to spare for the ASCII copies.
+  // A unit's output is never longer than two bytes, nor a phrase's than growth_ bytes
+  // a byte of its key; and eight to spare for the ASCII copies.
   constexpr std::size_t kSlack = 16;
   std::size_t used = out.size();
-  out.resize(used + 2 * gbk.size() + kSlack);
+  out.resize(used + MostOut(gbk.size()) + kSlack);
   auto* w = reinterpret_cast<unsigned char*>(out.data()) + used;
   const std::uint32_t* entry = units_->entry;
   const bool asciiKept = units_->asciiKept, tracking = anySensitive_;
@@ -276,7 +294,8 @@ void PhraseTable::Apply(std::string_view gbk, std::string& out) const {
     if (tracking && NeedsChain(e, p, end)) {
       stretch.clear();
       const unsigned char* to = ConvertStretch(cut, p, end, stretch);
-      const std::size_t need = cutOut + stretch.size() + 2 * static_cast<std::size_t>(end - to);
+      const std::size_t need =
+          cutOut + stretch.size() + MostOut(static_cast<std::size_t>(end - to));
       if (need + kSlack > out.size()) out.resize(need + kSlack);
       w = base() + cutOut;
       std::memcpy(w, stretch.data(), stretch.size());

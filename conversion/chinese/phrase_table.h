@@ -49,6 +49,8 @@ class PhraseTable {
   MappingTarget target_;
   std::unique_ptr<ByteTable> units_;  // text between phrases, with the flags below
   unsigned cutDistance_ = 0;          // clean units before a position that make it a cut
+  unsigned growth_ = 2;               // output bytes a byte of input may become
+  std::size_t MostOut(std::size_t in) const { return growth_ * in; }
   bool anySensitive_ = false;
   UnitTrie segmentation_;   // phrases_ by its nodes
   UnitTrie firstStepKeys_;  // the first step's own keys of several characters

@@ -196,8 +196,9 @@ bool Utf8PhraseTable::NeedsChain(std::uint64_t entry, const unsigned char* p,
 }
 
 // Converts from `from` (a cut: no key of any step reaches over it) through the
-// character at `at`, up to the next cut, with the chain itself, into out. Returns where
-// it ended.
+// character at `at`, up to the next cut, with the chain itself, into out: segmented
+// first, since a key of one character of the segmentation is a segment of its own.
+// Returns where it ended.
 const unsigned char* Utf8PhraseTable::ConvertStretch(const unsigned char* from,
                                                      const unsigned char* at,
                                                      const unsigned char* end,
@@ -217,7 +218,7 @@ const unsigned char* Utf8PhraseTable::ConvertStretch(const unsigned char* from,
     p += DecodeUtf8(p, end, &c);
     text.push_back(c);
   }
-  AppendUtf8(ConvertSegment(chain_, text), out);
+  AppendUtf8(ConvertText(chain_, text), out);
   return to;
 }
 

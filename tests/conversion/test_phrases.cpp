@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "conversion/chinese/char_mapping.h"
+#include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/encodings/icu_codepage.h"
 #include "conversion/pipeline/mode_steps.h"
@@ -143,7 +144,7 @@ TEST(Phrases, HardPhrasesTraditionalToSimplifiedAsOpenCC) {
 // characters, so each character of a phrase has its own converted form (and a
 // form the target lacks can fall back character by character).
 TEST(Phrases, EveryDictionaryEntryKeepsItsLength) {
-  for (const ConversionChain* chain : {&SimplifiedToTaiwanChain(), &TaiwanToSimplifiedChain()})
+  for (const ConversionChain* chain : {&ChainFromConfig("s2tw"), &ChainFromConfig("tw2s")})
     for (const auto& group : chain->steps)
       for (const PhraseDictionary* dict : group)
         for (const DictionaryEntry& e : dict->Entries())
@@ -168,7 +169,7 @@ TEST(Phrases, NeighbourDependentStretchesAsTheChain) {
   const std::vector<std::string> pieces = {
       "著名", "著", "他", "吃", "一口吃個", "乾隆", "計畫", "\n", "abc ", "為了", "裡", "才",
       "乾",   "口", "凶", "名", "開口",     "顯著", "書",   "之", "中",   "自",   "有", "千鍾粟"};
-  const ConversionChain& chain = TaiwanToSimplifiedChain();
+  const ConversionChain& chain = ChainFromConfig("tw2s");
   unsigned seed = 99;
   for (int round = 0; round < 300; ++round) {
     std::string utf8;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/char_mapping.h"
 #include "conversion/transcode/utf8_codepage.h"
@@ -274,7 +275,7 @@ TEST(Utf8Phrases, PiecesCutAfterEveryByteBelow0x40GiveTheWholeTextsBytes) {
 // below U+0040. And maximum-match segmentation is over phrases only: a key of one
 // character would make its own segment.
 TEST(Utf8Phrases, NoKeyHoldsACharacterBelow0x40) {
-  for (const ConversionChain* chain : {&SimplifiedToTaiwanChain(), &TaiwanToSimplifiedChain()}) {
+  for (const ConversionChain* chain : {&ChainFromConfig("s2tw"), &ChainFromConfig("tw2s")}) {
     std::vector<const PhraseDictionary*> dicts = {chain->segmentation};
     for (const auto& group : chain->steps) dicts.insert(dicts.end(), group.begin(), group.end());
     for (const PhraseDictionary* dict : dicts) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "conversion/chinese/char_map_table.h"
+#include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
@@ -77,26 +78,24 @@ inline std::u32string ByCharacter(const ConversionChain& chain, const ByteTable&
 }
 
 inline std::string ReferenceUtf8Sc2Tc(std::string_view utf8) {
-  return OverValidStretches(utf8, [](const std::u32string& text) {
-    return ConvertText(SimplifiedToTaiwanChain(), text);
-  });
+  return OverValidStretches(
+      utf8, [](const std::u32string& text) { return ConvertText(ChainFromConfig("s2tw"), text); });
 }
 
 inline std::string ReferenceUtf8Tc2Sc(std::string_view utf8) {
-  return OverValidStretches(utf8, [](const std::u32string& text) {
-    return ConvertText(TaiwanToSimplifiedChain(), text);
-  });
+  return OverValidStretches(
+      utf8, [](const std::u32string& text) { return ConvertText(ChainFromConfig("tw2s"), text); });
 }
 
 inline std::string ReferenceUtf8Sc2TcByChar(std::string_view utf8) {
   return OverValidStretches(utf8, [](const std::u32string& text) {
-    return ByCharacter(SimplifiedToTaiwanChain(), Sc2TcTable(), text);
+    return ByCharacter(ChainFromConfig("s2tw"), Sc2TcTable(), text);
   });
 }
 
 inline std::string ReferenceUtf8Tc2ScByChar(std::string_view utf8) {
   return OverValidStretches(utf8, [](const std::u32string& text) {
-    return ByCharacter(TaiwanToSimplifiedChain(), Tc2ScTable(), text);
+    return ByCharacter(ChainFromConfig("tw2s"), Tc2ScTable(), text);
   });
 }
 

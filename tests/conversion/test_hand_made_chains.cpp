@@ -1,0 +1,80 @@
+// Both phrase engines over chains made here, with what no installed configuration
+// has yet but any may: a phrase far longer than its key, and a segmentation key of one
+// character inside a step's longer key.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/chinese/char_map_table.h"
+#include "conversion/chinese/phrase_chain.h"
+#include "conversion/chinese/phrase_table.h"
+#include "conversion/chinese/utf8_phrase_table.h"
+#include "tests/conversion/test_transforms_text.h"
+#include "tests/conversion/utf8_reference.h"
+
+namespace orvela {
+namespace {
+
+struct Case {
+  const char* in;
+  const char* out;
+};
+
+struct HandMade {
+  const char* what;
+  std::vector<DictionaryEntry> segmentation, step;  // the step: its own, then the other
+  std::vector<Case> cases;
+};
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+const HandMade kChains[] = {
+    {"a phrase five times its key's length",
+     {{U"头发", U"头发头发头发头发头发"}},
+     {},
+     {{"头发", "头发头发头发头发头发"},
+      {"a头发b", "a头发头发头发头发头发b"},
+      {"头发头发", "头发头发头发头发头发头发头发头发头发头发"}}},
+    // OpenCC segments 里面 as 里 and 面: the step's key 里面 never sees both.
+    {"a segmentation key of one character",
+     {{U"面", U"面"}, {U"头发", U"头发"}},
+     {{U"里面", U"裡面"}},
+     {{"里面", "里面"},
+      {"他在里面", "他在里面"},
+      {"里头发", "里头发"},
+      {"里面头发里面", "里面头发里面"}}},
+};
+
+TEST(HandMadeChains, BothEnginesAsTheChain) {
+  for (const HandMade& made : kChains) {
+    const PhraseDictionary segmentation(made.segmentation), own(made.step);
+    const ConversionChain chain{&segmentation, {{&own, &segmentation}}};
+    const PhraseTable gbk(chain, Sc2TcTable(), MappingTarget::kGbk);
+    const Utf8PhraseTable utf8(chain);
+    for (const Case& c : made.cases) {
+      ASSERT_EQ(testing::OverValidStretches(
+                    c.in, [&](const std::u32string& text) { return ConvertText(chain, text); }),
+                c.out)
+          << made.what;
+      // Long texts too: the room made ahead of the writes must hold every phrase.
+      for (int times : {1, 1000}) {
+        const std::string in = Repeated(c.in, times), out = Repeated(c.out, times);
+        std::string ours = "kept";
+        utf8.Apply(in, ours);
+        EXPECT_TRUE(ours == "kept" + out) << made.what << ", UTF-8: " << c.in << " x" << times;
+        ours = "kept";
+        gbk.Apply(testing::Gbk(in), ours);
+        EXPECT_TRUE(ours == "kept" + testing::Gbk(out))
+            << made.what << ", GBK: " << c.in << " x" << times;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvela
