@@ -306,19 +306,21 @@ void Finish(Scan& scan, std::string& carry) {
 constexpr std::size_t kLookBack = 64, kRecent = 128;
 
 struct EncodingGuard::State {
-  // A Unicode source is read as the first code page (own) and its rival (others).
+  // A UTF-8 source is read as the first code page (own) and its rival (others).
   explicit State(const Encoding& s)
       : source(s),
-        utf8(s.unicode),
-        own(s.unicode ? *CodePages().front() : s, true),
-        others(Rival(own.encoding), s.unicode) {}
+        isUtf8(s == Utf8Descriptor()),
+        utf8(isUtf8),
+        own(isUtf8 ? *CodePages().front() : s, true),
+        others(Rival(own.encoding), isUtf8) {}
   const Encoding& source;
+  const bool isUtf8;
   std::string head;  // the first four bytes, for a byte-order mark
   bool ascii = true;
   Utf8Scan utf8;
   UnitScan own, others;
   std::string utf8Carry, ownCarry, othersCarry;
-  bool legacyScans = !source.unicode;  // own and others are reading
+  bool legacyScans = !isUtf8;  // own and others are reading
   std::size_t fed = 0;                 // bytes fed before
   std::string recent;                  // the last kRecent of them, while own and others wait
 };
@@ -355,7 +357,7 @@ void EncodingGuard::Feed(std::string_view piece) {
 bool EncodingGuard::Settled() const {
   if (state_->head.size() < 4) return false;
   const std::optional<std::string> mark = ByteOrderMark(state_->head);
-  return mark && !(state_->source.unicode && *mark == "UTF-8");
+  return mark && !(state_->isUtf8 && *mark == "UTF-8");
 }
 
 // A UTF-8 source: a UTF-16 or UTF-32 mark refuses it; then it must be valid UTF-8. Text
@@ -385,7 +387,7 @@ std::optional<std::string> EncodingGuard::Verdict() {
   Finish(s.own, s.ownCarry);
   Finish(s.others, s.othersCarry);
   const std::string name(s.source.name);
-  if (s.source.unicode) return Utf8Verdict(s);
+  if (s.isUtf8) return Utf8Verdict(s);
   if (std::optional<std::string> utf = ByteOrderMark(s.head))
     return "以 " + *utf + " 字节顺序标记开头，是 " + *utf + " 文本，不是 " + name + " 文本";
   if (s.ascii) return std::nullopt;
