@@ -1,18 +1,28 @@
 # The two commands of README.md: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+# What each task builds and which package sets of scripts/install-deps it needs besides
+# building and running; prerequisites see the values of the target asked for.
+TARGETS ?=
+SETS ?=
 
 .PHONY: run test build deps bench configure clean install uninstall package
-PREFIX ?= /usr/local
+
+run: TARGETS = --target orvela orvela-convert
+test: SETS = test
+bench: SETS = bench
+bench: TARGETS = --target orvela-bench
+package: SETS = package
 
 deps:
-	@bash scripts/install-deps
+	@bash scripts/install-deps $(SETS)
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
+	@cmake --build $(BUILD) -j $(JOBS) $(TARGETS) -- --no-print-directory
 
 run: build
 	@bash scripts/run
@@ -23,17 +33,17 @@ test: build
 bench: build
 	@$(BUILD)/orvela-bench
 
-# DESTDIR, when set, is honoured by cmake --install.
+# Stripped programs; DESTDIR, when set, is honoured.
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@bash scripts/install-tree $(BUILD) $(PREFIX)
 
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)" >&2; exit 1; }
-	@while IFS= read -r f || [ -n "$$f" ]; do rm -f -- "$(DESTDIR)$$f"; done < $(BUILD)/install_manifest.txt
-	@echo "removed the files listed in $(BUILD)/install_manifest.txt"
+	@bash scripts/uninstall-tree $(BUILD)
 
 package: build
-	@cd $(BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(BUILD)/orvela_*.deb
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@bash scripts/check-package $(BUILD)/orvela_*.deb
+	@ls $(CURDIR)/$(BUILD)/orvela_*.deb
 
 clean:
 	rm -rf $(BUILD)

@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kUsageHead =
     "Usage: orvela-convert --mode MODE [--no-charset-tag] [--by-char] [--force] [--quiet] FILE...\n"
     "       orvela-convert --mode MODE [--by-char] [--force] -\n"
-    "       orvela-convert --help\n"
+    "       orvela-convert --help | --version\n"
     "\n"
     "Converts each FILE in place, in the order given. With '-' converts standard input\n"
     "to standard output (the charset tag is never touched there).\n"
@@ -36,7 +36,7 @@ constexpr const char* kUsageTail =
     "\n"
     "Files are read, converted and written a piece at a time, whatever their size. When\n"
     "standard error is a terminal and the run lasts more than a second, one line there\n"
-    "shows the files and megabytes done and the rate; --quiet turns it off.\n"
+    "shows the files and megabytes done and the rate; --quiet (-q) turns it off.\n"
     "\n"
     "Exit status: 0 when every FILE was converted (or needed no change); 1 when any FILE\n"
     "was left alone (a missing file, a folder, a refused file: each is listed with its\n"
@@ -53,6 +53,10 @@ std::string Usage() {
     usage += line;
   }
   return usage + kUsageTail;
+}
+
+std::string VersionLine() {
+  return std::string("orvela-convert ") + ORVELA_VERSION;
 }
 
 namespace {
@@ -77,13 +81,16 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     } else if (arg == "--help" || arg == "-h") {
       parsed.action = Action::kHelp;
       return parsed;
+    } else if (arg == "--version") {
+      parsed.action = Action::kVersion;
+      return parsed;
     } else if (arg == "--no-charset-tag") {
       parsed.alterCharsetTag = false;
     } else if (arg == "--by-char") {
       parsed.mapping = CharMapping::kByCharacter;
     } else if (arg == "--force") {
       parsed.force = true;
-    } else if (arg == "--quiet") {
+    } else if (arg == "--quiet" || arg == "-q") {
       parsed.quiet = true;
     } else if (arg == "--mode" || arg.starts_with("--mode=")) {
       if (haveMode) return Bad("--mode given more than once");

@@ -8,7 +8,7 @@
 
 namespace orvela::cli {
 
-enum class Action { kHelp, kConvertFiles, kFilter, kBadUsage };
+enum class Action { kHelp, kVersion, kConvertFiles, kFilter, kBadUsage };
 
 struct Arguments {
   Action action = Action::kBadUsage;
@@ -25,5 +25,9 @@ Arguments ParseArguments(const std::vector<std::string>& args);  // without the 
 
 // The help text.
 std::string Usage();
+// The line of --version.
+std::string VersionLine();
+// What follows a usage error's message, so the error stays in sight.
+constexpr const char* kTryHelp = "Try 'orvela-convert --help'.";
 
 }  // namespace orvela::cli

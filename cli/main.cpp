@@ -54,8 +54,11 @@ int main(int argc, char** argv) {
     case cli::Action::kHelp:
       std::cout << cli::Usage();
       return kCompleted;
+    case cli::Action::kVersion:
+      std::cout << cli::VersionLine() << '\n';
+      return kCompleted;
     case cli::Action::kBadUsage:
-      std::cerr << "orvela-convert: " << args.problem << "\n\n" << cli::Usage();
+      std::cerr << "orvela-convert: " << args.problem << '\n' << cli::kTryHelp << '\n';
       return kBadUsage;
     case cli::Action::kFilter:
     case cli::Action::kConvertFiles:

@@ -18,8 +18,8 @@ std::string ProgressLine::Update(const RunProgress& p) {
   shown_ = true;
   shownAt_ = now;
   const double mb = 1024.0 * 1024.0;
-  char line[160];
-  std::snprintf(line, sizeof line, "%s%zu/%zu files, %.1f/%.1f MB, %.1f MB/s", kErase, p.file,
+  char line[192];
+  std::snprintf(line, sizeof line, "%s文件 %zu/%zu，%.1f/%.1f MB，%.1f MB/秒", kErase, p.file,
                 p.files, p.bytesDone / mb, p.bytesTotal / mb, p.bytesDone / mb / (now - start_));
   return line;
 }

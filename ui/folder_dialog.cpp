@@ -13,6 +13,7 @@
 
 #include "folders/type_list_file.h"
 #include "ui/dialogs.h"
+#include "ui/kept_folder_selection.h"
 #include "ui/type_entry_dialog.h"
 #include "ui/type_list_place.h"
 
@@ -36,7 +37,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
   ShellTreeView1 = new QTreeView(client);
   ShellTreeView1->setObjectName("ShellTreeView1");
   ShellTreeView1->setGeometry(0, 0, 401, 313);
-  ShellTreeView1->setModel(model_);
+  new KeptFolderSelection(ShellTreeView1, model_);
   for (int column = 1; column < model_->columnCount(); ++column) ShellTreeView1->hideColumn(column);
   ShellTreeView1->setHeaderHidden(true);
   ShellTreeView1->setRootIsDecorated(false);

@@ -63,6 +63,21 @@ TEST(OrvelaConvert, HelpPrintsTheUsage) {
   EXPECT_EQ(o.err, "");
 }
 
+// --version wherever it stands among the options, before any file is looked at.
+TEST(OrvelaConvert, VersionPrintsTheProgramAndItsVersion) {
+  testing::TempDir dir;
+  const std::string file = dir / "a.txt";
+  WriteFile(file, Gbk(kSimplified));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version"}, {"--mode", "gb2gbk", "--version", file}, {"-q", "--version"}}) {
+    Outcome o = Convert(args);
+    EXPECT_EQ(o.exit, 0) << args.size();
+    EXPECT_EQ(o.out, "orvela-convert " ORVELA_VERSION "\n") << args.size();
+    EXPECT_EQ(o.err, "") << args.size();
+  }
+  EXPECT_EQ(ReadFile(file), Gbk(kSimplified));
+}
+
 TEST(OrvelaConvert, BadUsageExitsWithTwoAndTouchesNothing) {
   testing::TempDir dir;
   const std::string file = dir / "a.txt";
@@ -83,6 +98,9 @@ TEST(OrvelaConvert, BadUsageExitsWithTwoAndTouchesNothing) {
       {{"--mode", "gb2gbk", "-", file}, "'-' cannot be combined with files"},
       {{"--mode", "gb2gbk", "--mode", "gbk2gb", file}, "--mode given more than once"},
       {{"--mode=gb2gbk", "--mode=gb2gbk", file}, "--mode given more than once"},
+      {{"--mode", "gb2gbk", "-qq", file}, "unknown option '-qq'"},
+      {{"--mode", "gb2gbk", "--version=1", file}, "unknown option '--version=1'"},
+      {{"-q"}, "no --mode given"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -90,8 +108,8 @@ TEST(OrvelaConvert, BadUsageExitsWithTwoAndTouchesNothing) {
     Outcome o = Convert(c.args);
     EXPECT_EQ(o.exit, 2) << line;
     EXPECT_EQ(o.out, "") << line;
-    EXPECT_EQ(o.err.rfind("orvela-convert: " + c.problem + "\n\nUsage:", 0), 0u) << line << "\n"
-                                                                                 << o.err;
+    // Two lines, the error and where help is, so that the error stays in sight.
+    EXPECT_EQ(o.err, "orvela-convert: " + c.problem + "\nTry 'orvela-convert --help'.\n") << line;
     EXPECT_EQ(ReadFile(file), Gbk(kSimplified)) << line;
   }
 }
@@ -133,11 +151,11 @@ TEST(OrvelaConvert, EachModeNameConvertsFilesInPlace) {
 // Standard error is no terminal here: no progress line, with or without --quiet.
 TEST(OrvelaConvert, NoProgressLineUnlessOnATerminal) {
   testing::TempDir dir;
-  for (bool quiet : {false, true}) {
+  for (const char* quiet : {"", "--quiet", "-q"}) {
     const std::string file = dir / "a.txt";
     WriteFile(file, Gbk(kSimplified));
     std::vector<std::string> args = {"--mode", "gb2big5", file};
-    if (quiet) args.insert(args.begin(), "--quiet");
+    if (*quiet) args.insert(args.begin(), quiet);
     const Outcome o = Convert(args);
     EXPECT_EQ(o.exit, 0);
     EXPECT_EQ(o.err, "");

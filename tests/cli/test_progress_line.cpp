@@ -14,7 +14,7 @@ TEST(ProgressLine, ShownAfterASecondAtMostTenTimesASecondAndErasedAtTheEnd) {
   now = 100.5;
   EXPECT_EQ(line.Update(p), "");  // a short run shows nothing
   now = 102;
-  EXPECT_EQ(line.Update(p), "\r\x1b[K1/4 files, 3.0/8.0 MB, 1.5 MB/s");
+  EXPECT_EQ(line.Update(p), "\r\x1b[K文件 1/4，3.0/8.0 MB，1.5 MB/秒");
   now = 102.05;
   EXPECT_EQ(line.Update(p), "");  // drawn a moment ago
   now = 102.2;

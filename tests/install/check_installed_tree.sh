@@ -14,7 +14,8 @@ root="$work/dest/usr"
 for f in bin/orvela bin/orvela-convert share/applications/orvela.desktop \
          share/icons/hicolor/scalable/apps/orvela.svg share/icons/hicolor/48x48/apps/orvela.png \
          share/orvela/index.html share/orvela/encodings.html \
-         share/man/man1/orvela.1 share/man/man1/orvela-convert.1; do
+         share/man/man1/orvela.1.gz share/man/man1/orvela-convert.1.gz \
+         share/doc/orvela/copyright share/doc/orvela/changelog.gz; do
   [ -f "$root/$f" ] || fail "not installed: $f"
 done
 [ -x "$root/bin/orvela" ] && [ -x "$root/bin/orvela-convert" ] || fail "programs not executable"
@@ -34,14 +35,23 @@ fi
 
 if command -v man >/dev/null; then
   for page in orvela orvela-convert; do
-    out=$(MANWIDTH=80 man -l "$root/share/man/man1/$page.1" 2>&1) || fail "man -l $page.1"
+    out=$(MANWIDTH=80 man -l "$root/share/man/man1/$page.1.gz" 2>&1) || fail "man -l $page.1"
     for section in NAME SYNOPSIS DESCRIPTION FILES; do
       grep -q "^$section" <<<"$out" || fail "$page.1 has no $section section"
     done
   done
-  out=$(MANWIDTH=80 man -l "$root/share/man/man1/orvela-convert.1")
+  out=$(MANWIDTH=80 man -l "$root/share/man/man1/orvela-convert.1.gz")
   for word in 'EXIT STATUS' EXAMPLES gb2gbk big52gbk --by-char --force; do
     grep -qF -- "$word" <<<"$out" || fail "orvela-convert.1 does not mention $word"
+  done
+  # The synopsis names every option that the help names.
+  synopsis=$(sed -n '/^SYNOPSIS/,/^[A-Z]/p' <<<"$out")
+  options=$("$root/bin/orvela-convert" --help | grep -oE -- '(^|[ [(|])--?[a-z][a-z-]*' |
+    grep -oE -- '--?[a-z][a-z-]*' | sort -u)
+  [ -n "$options" ] || fail "no options found in the help"
+  for option in $options; do
+    grep -qE -- "(^|[ [|])$option([]| |]|$)" <<<"$synopsis" ||
+      fail "orvela-convert.1's synopsis lacks $option"
   done
 fi
 

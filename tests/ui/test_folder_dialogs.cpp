@@ -148,6 +148,65 @@ class FolderDialogsTest : public QObject {
     Form3->hide();
   }
 
+  // Folders created and removed beside the selected one, and beside the folder that holds it
+  // (as other programs do in /tmp), leave the user's folder selected.
+  void theSelectionStaysWhileSiblingFoldersComeAndGo() {
+    StartUp();
+    test::TempTree tree;
+    const std::string chosen = tree.Dir("m");
+    tree.Dir("m/inside");
+    const std::filesystem::path outer =
+        std::filesystem::path(tree.Root()).parent_path().parent_path();
+    Form3->SelectFolder(tree.Path("m"));
+    Form3->show();
+    auto* model = static_cast<QFileSystemModel*>(Form3->ShellTreeView1->model());
+    // Whether the tree shows name in folder (as the watcher saw it, not as looked up now).
+    auto shows = [&](const std::filesystem::path& folder, const std::string& name) {
+      const QModelIndex parent = model->index(QFile::decodeName(folder.c_str()));
+      for (int row = 0; row < model->rowCount(parent); ++row)
+        if (model->fileName(model->index(row, 0, parent)) == QFile::decodeName(name.c_str()))
+          return true;
+      return false;
+    };
+    const std::filesystem::path root = tree.Root();
+    for (const std::string round : {"1", "2", "3"}) {
+      // Names before and after the chosen one, so that its row moves both ways.
+      for (const char* name : {"a", "b", "n", "z"}) tree.Dir(name + round);
+      std::string beside = (outer / "orvela-sibling-XXXXXX").string();
+      QVERIFY(::mkdtemp(beside.data()));
+      const std::string besideName = std::filesystem::path(beside).filename();
+      QTRY_VERIFY(shows(root, "a" + round) && shows(root, "z" + round));
+      QTRY_VERIFY(shows(outer, besideName));
+      QCOMPARE(Form3->GetPath() + "/", chosen);
+      std::filesystem::remove(tree.Path("a" + round));  // the rows below move up
+      std::filesystem::remove(tree.Path("n" + round));
+      std::filesystem::remove(beside);
+      QTRY_VERIFY(!shows(root, "a" + round) && !shows(root, "n" + round));
+      QTRY_VERIFY(!shows(outer, besideName));
+      QCOMPARE(Form3->GetPath() + "/", chosen);
+    }
+    QCOMPARE(Form3->ShellTreeView1->currentIndex(),
+             model->index(QFile::decodeName(tree.Path("m").c_str())));
+
+    // The model may drop the row of a folder that is still there, when its listing raced with
+    // folders made beside it, and add it back later: as when the folder goes away and comes
+    // back. Meanwhile no neighbour is taken for it.
+    test::TempTree away;
+    std::filesystem::rename(tree.Path("m"), away.Path("m"));
+    QTRY_VERIFY(!shows(root, "m"));
+    QCOMPARE(Form3->GetPath(), std::string());
+    std::filesystem::rename(away.Path("m"), tree.Path("m"));
+    QTRY_VERIFY(shows(root, "m"));
+    QCOMPARE(Form3->GetPath() + "/", chosen);
+
+    // A choice of the user's own is kept in turn.
+    Form3->SelectFolder(tree.Path("m/inside"));
+    tree.Dir("m/another");
+    QTRY_VERIFY(shows(chosen, "another"));
+    QCOMPARE(Form3->GetPath(), tree.Path("m/inside"));
+    Form3->hide();
+  }
+
   void typeEntryDialogLayout() {
     StartUp();
     QCOMPARE(Form4->windowTitle(), QString::fromUtf8("添加文本文件类型："));

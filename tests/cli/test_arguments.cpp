@@ -1,0 +1,37 @@
+// The parsed command line, for what the program's output cannot show: whether a run is quiet.
+#include <gtest/gtest.h>
+
+#include "cli/arguments.h"
+
+namespace orvela::cli {
+namespace {
+
+TEST(Arguments, QuietHasALongAndAShortForm) {
+  struct Case {
+    std::vector<std::string> args;
+    bool quiet;
+  } cases[] = {
+      {{"--mode", "gb2gbk", "a.txt"}, false},
+      {{"--mode", "gb2gbk", "--quiet", "a.txt"}, true},
+      {{"-q", "--mode", "gb2gbk", "a.txt"}, true},
+      {{"--mode", "gb2gbk", "--", "-q"}, false},  // a file named -q
+  };
+  for (const Case& c : cases) {
+    const Arguments parsed = ParseArguments(c.args);
+    EXPECT_EQ(parsed.action, Action::kConvertFiles) << c.args[2];
+    EXPECT_EQ(parsed.quiet, c.quiet) << c.args[2];
+  }
+  EXPECT_EQ(ParseArguments({"--mode", "gb2gbk", "--", "-q"}).files, std::vector<std::string>{"-q"});
+}
+
+TEST(Arguments, HelpAndVersionNameEveryOption) {
+  EXPECT_EQ(ParseArguments({"--version"}).action, Action::kVersion);
+  EXPECT_EQ(VersionLine(), "orvela-convert " ORVELA_VERSION);
+  const std::string usage = Usage();
+  for (const char* option : {"--mode", "--no-charset-tag", "--by-char", "--force", "--quiet", "-q",
+                             "--help", "--version"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace orvela::cli
