@@ -19,22 +19,27 @@ struct Encoding {
   std::string_view declaredName;
   // The declared names taken for it (compared ignoring ASCII letter case).
   std::span<const std::string_view> aliases;
+  // Encodings that read each other's bytes alike where both define them (GBK and
+  // GB18030, Big5 and Big5-HKSCS) share a family: a page in one may declare another.
+  std::string_view family;
   // The byte-order mark a file of it may begin with; empty when it has none.
   std::string_view mark;
   // Every character of Unicode has bytes in it.
   bool unicode;
-  // ASCII text is itself in it, and a byte below 0x40 is always a character of its own:
-  // markup ('<', '=', quotes, spaces, line breaks) can be read byte by byte.
+  // ASCII text is itself in it, and no byte below 0x30 nor any of ':' to '?' is ever
+  // inside a character: markup ('<', '=', quotes, spaces, line breaks) can be read byte
+  // by byte.
   bool asciiCompatible;
   // The bytes of the unit at p (before end): a character, or bytes that are none taken
   // as one unit, as the decode tables take them. At least 1 while p < end.
   std::size_t (*unitLength)(const unsigned char* p, const unsigned char* end);
   // Where text of it may be cut into pieces that convert to the bytes of the whole: the
   // end of the last byte in text[from, text.size()) after which no character and no
-  // dictionary phrase goes on; `from` when there is none.
+  // dictionary phrase goes on; `from` when there is none. text begins at a unit.
   std::size_t (*lastCut)(std::string_view text, std::size_t from);
-  // What each unit decodes to and each character encodes to, for a code page; nullptr
-  // for a Unicode encoding, whose bytes are computed.
+  // What each unit decodes to and each character encodes to, for the double-byte code
+  // pages whose readings the encoding guard weighs (GBK, Big5); nullptr for the others,
+  // whose tables are their transforms' own.
   const CodePageChars& (*chars)();
   const CodePageEncoding& (*encoding)();
 
@@ -44,8 +49,12 @@ struct Encoding {
 const Encoding& Cp936Descriptor();  // GBK, Microsoft's code page 936
 const Encoding& Cp950Descriptor();  // Big5, Microsoft's code page 950
 const Encoding& Utf8Descriptor();
+const Encoding& Gb18030Descriptor();    // GB18030 as ICU has it, GBK's units read as GBK
+const Encoding& Big5HkscsDescriptor();  // Big5-HKSCS (HKSCS-2008) as glibc's iconv has it
+const Encoding& Utf16LeDescriptor();
+const Encoding& Utf16BeDescriptor();
 
-// Every encoding, code pages first.
+// Every encoding: GBK, Big5, UTF-8, then those added since.
 std::span<const Encoding* const> Encodings();
 
 // The encoding a declared charset name stands for (ignoring ASCII letter case), or

@@ -1,5 +1,5 @@
-// One Windows code page through ICU, a character at a time. Used only to build the
-// conversion tables; the transforms themselves never call ICU.
+// One code page through ICU (a Windows one, or gb18030), a character at a time. Used
+// only to build the conversion tables; the transforms themselves never call ICU.
 #pragma once
 
 #include <unicode/ucnv.h>
@@ -28,7 +28,7 @@ class IcuCodePage {
  public:
   explicit IcuCodePage(const char* name);
 
-  // bytes is one byte, or a lead byte and the byte after it.
+  // bytes is one byte, a lead byte and the byte after it, or a GB18030 four-byte form.
   DecodedUnit Decode(std::string_view bytes);
   // The character's bytes; with fallback, Windows' best-fit form is accepted too.
   // nullopt when the code page lacks it.

@@ -51,7 +51,7 @@ const CharsetStep& StepOf(int direction) {
 }
 
 // The length of the character at i: '<', '>', quotes, '=', spaces and line breaks are
-// characters of their own in every encoding here.
+// characters of their own in every ASCII-compatible encoding.
 std::size_t CharLength(std::string_view s, std::size_t i, const Encoding& encoding) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   return encoding.unitLength(p + i, p + s.size());
@@ -170,6 +170,13 @@ Span DeclaredName(std::string_view s, const Attributes& a, bool xml, const Encod
   return {};
 }
 
+// Whether the declared name stands for `from` or an encoding of its family: a GBK page
+// may declare GB18030, a Big5 page Big5-HKSCS.
+bool DeclaresFamilyOf(std::string_view s, Span name, const Encoding& from) {
+  const Encoding* declared = EncodingByDeclaredName(s.substr(name.begin, name.end - name.begin));
+  return declared && declared->family == from.family;
+}
+
 // Skips past the end marker, or to the end of the text.
 std::size_t Past(std::string_view s, std::size_t i, std::string_view marker) {
   for (; i < s.size(); ++i)
@@ -233,8 +240,7 @@ HeadScan ScanHead(int direction, std::string_view s) {
       const Attributes attributes =
           ParseAttributes(s, i + 5, encoding);  // after "<meta" or "<?xml"
       const Span name = DeclaredName(s, attributes, xml, encoding);
-      if (name.found && name.end > name.begin &&
-          EncodingByDeclaredName(s.substr(name.begin, name.end - name.begin)) == step.from)
+      if (name.found && name.end > name.begin && DeclaresFamilyOf(s, name, *step.from))
         scan.found.push_back(name);
       i = attributes.end;
     } else {

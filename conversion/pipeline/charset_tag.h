@@ -29,9 +29,10 @@ std::string CollapseSpaces(std::string_view line);
 //   <meta http-equiv="Content-Type" content="text/html; charset=NAME">
 //   <meta charset=NAME>
 //   <?xml version="1.0" encoding="NAME"?>
-// NAME is replaced when it is one of the old encoding's declared names (GBK: gb2312, gbk,
-// gb18030, x-gbk, cp936, windows-936; Big5: big5, big5-hkscs, x-x-big5, cp950, windows-950;
-// UTF-8: utf-8, utf8), by the direction's new name. Every other byte stays. Returns true
+// NAME is replaced when it is a declared name of the old encoding or of its family (GBK:
+// gb2312, gbk, x-gbk, cp936, windows-936, and GB18030's gb18030; Big5: big5, x-x-big5,
+// cp950, windows-950, and Big5-HKSCS's big5-hkscs; UTF-8: utf-8, utf8), by the direction's
+// new name. Every other byte stays. Returns true
 // when something changed. direction must be 1 to LastCharsetTagDirection().
 bool AlterCharsetTagText(int direction, std::string& text);
 

@@ -1,5 +1,5 @@
 // Bytes of one encoding to bytes of another, characters kept: the step for each pair
-// of encodings there is a transform for.
+// of encodings.
 #pragma once
 
 #include "conversion/encodings/encoding.h"
@@ -7,7 +7,10 @@
 
 namespace orvela {
 
-// Throws std::logic_error when there is no transform from `from` to `to`.
+// Any two different encodings: a transform made for the pair where there is one, else
+// `from` to UTF-8 and on to `to`. Between two encodings other than UTF-8, a unit that is
+// no character becomes U+FFFD where `to` has it, else "?". Throws std::logic_error when
+// from == to.
 TextStep TranscodeStep(const Encoding& from, const Encoding& to);
 
 }  // namespace orvela

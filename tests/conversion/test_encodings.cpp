@@ -79,7 +79,7 @@ TEST(Encodings, DeclaredNamesIgnoreLetterCase) {
       {"x-gbk", &Cp936Descriptor()},
       {"Windows-936", &Cp936Descriptor()},
       {"BIG5", &Cp950Descriptor()},
-      {"big5-hkscs", &Cp950Descriptor()},
+      {"big5-hkscs", &Big5HkscsDescriptor()},
       {"UTF-8", &Utf8Descriptor()},
       {"utf8", &Utf8Descriptor()},
       {"iso-8859-1", nullptr},
