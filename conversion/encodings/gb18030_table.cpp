@@ -23,7 +23,9 @@ Gb18030Form FourByteForm(std::uint32_t index) {
   return form;
 }
 
-// ICU's reading of every one-, two- and BMP four-byte unit.
+// ICU's reading of every one-, two- and BMP four-byte unit. Where cp936 reads a pair as a
+// private-use character (FE50-FEA0 and a few more), GB18030 has the real one (䶮, €...):
+// ICU's reading wins, so that nothing becomes private use on the way.
 void ReadIcu(Gb18030Table& table) {
   IcuCodePage icu("gb18030");
   const CodePageChars& cp936 = Cp936Chars();
@@ -49,26 +51,7 @@ void ReadIcu(Gb18030Table& table) {
   }
 }
 
-// Where cp936 reads a unit otherwise than ICU's gb18030 (81 pairs in the private use
-// area, 0x80 and 0xFF), cp936's reading wins. The character ICU read there takes the
-// four-byte form ICU gives cp936's character, so every character keeps one form.
-void ReadAsCp936(Gb18030Table& table) {
-  std::vector<std::int32_t> icuFourByte(0x10000, -1);
-  for (std::uint32_t index = 0; index < kGb18030BmpForms; ++index)
-    if (table.fourByte[index] != kNoChar) icuFourByte[table.fourByte[index]] = index;
-  const CodePageChars& cp936 = Cp936Chars();
-  for (unsigned a = 0x80; a < 0x100; ++a)
-    for (unsigned b = 0; b < 0x100; ++b) {
-      const std::uint16_t at = TwoBytes(a, b);
-      const char32_t gbk = cp936.decode[at], icu = table.units.decode[at];
-      if (gbk == kNoChar || gbk == icu) continue;
-      table.units.decode[at] = gbk;
-      if (icu != kNoChar && icuFourByte[gbk] >= 0) table.fourByte[icuFourByte[gbk]] = icu;
-    }
-}
-
-// Every BMP character's shortest form. Bytes 0x80 and 0xFF alone are no GB18030 form:
-// they are read as cp936 reads them, never written.
+// Every BMP character's shortest form.
 void Invert(Gb18030Table& table) {
   for (std::uint32_t index = 0; index < kGb18030BmpForms; ++index)
     if (table.fourByte[index] != kNoChar) table.encode[table.fourByte[index]] = FourByteForm(index);
@@ -84,7 +67,6 @@ void Invert(Gb18030Table& table) {
 std::unique_ptr<Gb18030Table> Build() {
   auto table = std::make_unique<Gb18030Table>();
   ReadIcu(*table);
-  ReadAsCp936(*table);
   Invert(*table);
   return table;
 }

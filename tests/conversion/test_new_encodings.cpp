@@ -147,8 +147,9 @@ TEST(NewEncodings, InvalidUnitsBecomeTheReplacementCharacterAndInvalidUtf8AQuest
       {"a four-byte form past the BMP's", kGb18030, kUtf8, "\x84\x31\xA5\x30", "\uFFFD"},
       {"the last scalar value", kGb18030, kUtf8, "\xE3\x32\x9A\x35", "\U0010FFFF"},
       {"past the last scalar value", kGb18030, kUtf8, "\xE3\x32\x9A\x36", "\uFFFD"},
-      {"0x80 as GBK reads it", kGb18030, kUtf8, "\x80", "€"},
-      {"0xFF as GBK reads it", kGb18030, kUtf8, "\xFF", "\uF8F5"},
+      // cp936 reads these as the euro sign and a private-use character; GB18030 has neither.
+      {"0x80", kGb18030, kUtf8, "\x80", "\uFFFD"},
+      {"0xFF", kGb18030, kUtf8, "\xFF", "\uFFFD"},
       {"a pair HKSCS leaves empty", kHkscs, kUtf8, "\xA3\xE1", "\uFFFD"},
       {"a byte that opens no pair", kHkscs, kUtf8, "\x81\x40", "\uFFFD@"},
       {"a lead byte at the end", kHkscs, kUtf8, "\xA4", "\uFFFD"},

@@ -31,46 +31,43 @@ TEST(NewEncodingsTables, Utf16IsIcusUtf16) {
   EXPECT_EQ(Convert(kUtf8, Utf16BeDescriptor(), all), testing::Icu("UTF-16BE", "UTF-8", all));
 }
 
-// The characters cp936 and ICU's gb18030 read differently at the same two bytes: cp936's
-// (private use) and gb18030's.
-std::set<char32_t> ReadDifferently() {
-  std::set<char32_t> differ;
+// The pairs cp936 reads as private-use characters where ICU's gb18030 reads real ones.
+std::set<std::string> ReadDifferently() {
+  std::set<std::string> differ;
   for (unsigned a = 0x81; a < 0xFF; ++a)
     for (unsigned b = 0x40; b < 0xFF; ++b) {
       const std::string pair{static_cast<char>(a), static_cast<char>(b)};
       const auto gbk = testing::Icu("UTF-32BE", "windows-936-2000", pair);
       const auto gb18030 = testing::Icu("UTF-32BE", "gb18030", pair);
-      if (!gbk || !gb18030 || gbk == gb18030) continue;
-      for (const std::string& c : {*gbk, *gb18030})
-        differ.insert(static_cast<char32_t>(static_cast<unsigned char>(c[1]) << 16 |
-                                            static_cast<unsigned char>(c[2]) << 8 |
-                                            static_cast<unsigned char>(c[3])));
+      if (gbk && gb18030 && gbk != gb18030) differ.insert(pair);
     }
   return differ;
 }
 
-// GB18030 writes every character as ICU does, but those that GBK reads elsewhere: they
-// trade forms, GBK's pair for its private-use character.
-TEST(NewEncodingsTables, Gb18030WritesAsIcuButWhereGbkReadsOtherwise) {
-  const std::set<char32_t> differ = ReadDifferently();
-  EXPECT_EQ(differ.size(), 2 * 82u);  // FE50-FEA0, A989-A995, A8BC, A8BF, A2E3
+// Both ways, every scalar value and every unit, as ICU's gb18030 has them.
+TEST(NewEncodingsTables, Gb18030IsIcusGb18030) {
+  const std::string all = testing::ScalarValues();
+  EXPECT_EQ(Convert(kUtf8, Gb18030Descriptor(), all), testing::Icu("gb18030", "UTF-8", all));
   int wrong = 0;
-  for (char32_t c = 0; c < 0x10000; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    const std::string utf8 = Utf8Of(c);
-    const bool same =
-        Convert(kUtf8, Gb18030Descriptor(), utf8) == testing::Icu("gb18030", "UTF-8", utf8);
-    if (same == differ.contains(c) && ++wrong < 10)
-      ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c);
-  }
+  for (unsigned a = 0; a < 0x100; ++a)
+    for (unsigned b = 0; b < 0x100; ++b) {
+      const std::string unit = a < 0x81 || a == 0xFF
+                                   ? std::string(1, static_cast<char>(a))
+                                   : std::string{static_cast<char>(a), static_cast<char>(b)};
+      if (unit.size() == 1 && b != 0) continue;
+      const auto icu = testing::Icu("UTF-8", "gb18030", unit);
+      if (icu && Convert(Gb18030Descriptor(), kUtf8, unit) != *icu && ++wrong < 10)
+        ADD_FAILURE() << std::hex << a << " " << b;
+    }
   EXPECT_EQ(wrong, 0);
-  const std::string supplementary = testing::ScalarValues(0x10000);
-  EXPECT_EQ(Convert(kUtf8, Gb18030Descriptor(), supplementary),
-            testing::Icu("gb18030", "UTF-8", supplementary));
 }
 
-// Every unit cp936 reads as a character, one byte or two.
+// Every unit cp936 reads as a character reads the same as GB18030, but the pairs where cp936
+// has a private-use character and GB18030 the real one, and the single bytes 0x80 and 0xFF
+// (the euro sign and a private-use character in cp936, no characters in GB18030).
 TEST(NewEncodingsTables, EveryGbkCharacterReadsTheSameAsGbkAndAsGb18030) {
+  const std::set<std::string> differ = ReadDifferently();
+  EXPECT_EQ(differ.size(), 82u);  // FE50-FEA0, A989-A995, A8BC, A8BF, A2E3
   int read = 0, wrong = 0;
   for (unsigned a = 0; a < 0x100; ++a)
     for (unsigned b = 0; b < 0x100; ++b) {
@@ -82,8 +79,9 @@ TEST(NewEncodingsTables, EveryGbkCharacterReadsTheSameAsGbkAndAsGb18030) {
       const std::string gbk = Convert(Cp936Descriptor(), kUtf8, unit);
       if (gbk == "\uFFFD") continue;
       ++read;
-      if (Convert(Gb18030Descriptor(), kUtf8, unit) != gbk && ++wrong < 10)
-        ADD_FAILURE() << std::hex << a << " " << b;
+      const bool same = Convert(Gb18030Descriptor(), kUtf8, unit) == gbk;
+      const bool expected = !differ.contains(unit) && unit != "\x80" && unit != "\xFF";
+      if (same != expected && ++wrong < 10) ADD_FAILURE() << std::hex << a << " " << b;
     }
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(read, 21886);  // GBK's characters, at the least
@@ -96,10 +94,9 @@ TEST(NewEncodingsTables, Gb18030Fixtures) {
   } cases[] = {
       {"a supplementary hanzi", "𠀀", "\x95\x32\x82\x36"},
       {"an emoji", "😀", "\x94\x39\xFC\x36"},
-      // Its pair FE 9F is GBK's private-use U+E863, read as GBK reads it.
-      {"an Extension A hanzi", "䶮", "\x83\x36\xCF\x39"},
-      {"GBK's private-use U+E863", "\uE863", "\xFE\x9F"},
-      {"the euro sign (GBK's A2 E3 is U+E76C)", "€", "\x83\x36\xC7\x39"},
+      // Pairs that cp936 reads as private-use characters.
+      {"an Extension A hanzi", "䶮", "\xFE\x9F"},
+      {"the euro sign", "€", "\xA2\xE3"},
       {"GBK text", "中文，abc",
        "\xD6\xD0\xCE\xC4\xA3\xAC"
        "abc"},
