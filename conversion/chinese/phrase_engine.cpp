@@ -222,7 +222,7 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
       Entry e;
       if (Units::Common(table, eight, &e)) {
         if (!(e & kLookBeyond)) {
-          if (kPhrases && (e & kOpensPhrase) && filter.MayMatch(eight)) {
+          if (kPhrases && filter.MayMatch(eight)) {
             if (const typename Trie::Match m = segmentation_.Walk(p, end); m.length) {
               phrase(m);
               continue;
@@ -236,7 +236,7 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
             const std::uint64_t next = LoadLittle64(p);
             Entry f;
             if (!Units::Common(table, next, &f)) break;
-            if ((f & kLookBeyond) || (kPhrases && (f & kOpensPhrase) && filter.MayMatch(next)))
+            if ((f & kLookBeyond) || (kPhrases && filter.MayMatch(next)))
               break;
             if (kTracking) count(f);
             Units::Put(w, f);
