@@ -79,10 +79,14 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
       return units_.Write(code, o[0]);
     });
   } else {
-    for (const auto& group : chain.steps)
-      for (const PhraseDictionary* dict : group)
-        if (dict->HasLongKeys())
-          cutDistance_ = std::max(cutDistance_, static_cast<unsigned>(dict->MaxLength() - 1));
+    // A key of one step can begin inside what a key of the step before wrote and reach
+    // past it, and that one's output in turn: past a unit that is not clean, each step
+    // adds its longest key's reach.
+    for (const auto& group : chain.steps) {
+      std::size_t longest = 1;
+      for (const PhraseDictionary* dict : group) longest = std::max(longest, dict->MaxLength());
+      cutDistance_ += static_cast<unsigned>(longest - 1);
+    }
 
     // Between phrases a character goes through each step on its own, except where a
     // step has a key of several characters there. The segmentation's keys never match
