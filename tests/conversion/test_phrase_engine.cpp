@@ -62,8 +62,9 @@ std::vector<DictionaryEntry> Entries(
 // 網際網路, 長長 -> ten characters), shrink (網路 -> 網), and change a character alone
 // into several (個 -> 個個個); 𠀀 and 𠀁 are beyond cp936.
 const ConversionChain& MadeChain() {
-  static const OwnedChain* owned = [] {
-    auto* o = new OwnedChain;
+  static const OwnedChain owned = [] {
+    OwnedChain made;
+    OwnedChain* o = &made;
     const PhraseDictionary* seg = o->Add(Entries({{"互联网", "互聯網"},
                                                   {"鼠标", "鼠標"},
                                                   {"软件", "軟件"},
@@ -92,9 +93,9 @@ const ConversionChain& MadeChain() {
                                                  {"芯片", "晶片𠀀"},
                                                  {"硬盤", "硬𠀁"}}));
     o->chain = {seg, {{seg, chars}, {tw}}};
-    return o;
+    return made;  // the dictionaries stay where they are
   }();
-  return owned->chain;
+  return owned.chain;
 }
 
 std::string InUtf8(const PhraseEngine<Utf8Units>& engine, std::string_view utf8) {
