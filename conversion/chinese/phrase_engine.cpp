@@ -48,6 +48,16 @@ struct HeldChars {
   std::vector<char32_t> chars;
 };
 
+// The chain's steps over a segmentation key. Where the segmentation's dictionary comes
+// first in the first step, that step gives the key's own value: no key there is longer.
+std::u32string ConvertKey(const ConversionChain& chain, const DictionaryEntry& entry) {
+  if (chain.steps.empty() || chain.steps[0].empty() || chain.steps[0][0] != chain.segmentation)
+    return ConvertSegment(chain, entry.key);
+  std::u32string text = entry.value;
+  for (std::size_t k = 1; k < chain.steps.size(); ++k) text = ConvertStep(chain.steps[k], text);
+  return text;
+}
+
 std::u32string Alone(const ConversionChain& chain, char32_t c) {
   return ConvertSegment(chain, std::u32string(1, c));
 }
@@ -118,7 +128,7 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
       // OpenCC's segmentation keys are phrases; one the encoding cannot hold never matches.
       if (entry.key.size() < 2 || !units_.Key(entry.key, codes, bytes)) continue;
       out.clear();
-      units_.Write(codes, ConvertSegment(chain, entry.key), out);
+      units_.Write(codes, ConvertKey(chain, entry), out);
       segmentation_.Insert(codes, bytes, out);
       phrases_ = true;
       growth_ = std::max(growth_,
@@ -240,8 +250,7 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
             const std::uint64_t next = LoadLittle64(p);
             Entry f;
             if (!Units::Common(table, next, &f)) break;
-            if ((f & kLookBeyond) || (kPhrases && filter.MayMatch(next)))
-              break;
+            if ((f & kLookBeyond) || (kPhrases && filter.MayMatch(next))) break;
             if (kTracking) count(f);
             Units::Put(w, f);
             p += Units::kCommonBytes;
