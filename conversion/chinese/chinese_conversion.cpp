@@ -8,10 +8,11 @@
 #include <tuple>
 
 #include "conversion/chinese/char_map_table.h"
+#include "conversion/chinese/gbk_units.h"
 #include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
-#include "conversion/chinese/phrase_table.h"
-#include "conversion/chinese/utf8_phrase_table.h"
+#include "conversion/chinese/phrase_engine.h"
+#include "conversion/chinese/utf8_units.h"
 
 namespace orvela {
 
@@ -26,8 +27,8 @@ const ByteTable& ByCharacter(const ChineseConversion& conversion) {
 
 // An engine, built at first use and kept for the program's life.
 struct Engine {
-  std::unique_ptr<PhraseTable> codePage;
-  std::unique_ptr<Utf8PhraseTable> utf8;
+  std::unique_ptr<PhraseEngine<GbkUnits>> codePage;
+  std::unique_ptr<PhraseEngine<Utf8Units>> utf8;
 };
 
 using EngineKey = std::tuple<std::string, CharMapping, const Encoding*, const Encoding*>;
@@ -44,12 +45,13 @@ const Engine& EngineFor(const ChineseConversion& conversion, CharMapping mapping
   const ConversionChain& chain = ChainOf(conversion);
   const bool phrases = mapping == CharMapping::kPhrases;
   if (encoding == Utf8Descriptor()) {
-    engine->utf8 = phrases ? std::make_unique<Utf8PhraseTable>(chain)
-                           : std::make_unique<Utf8PhraseTable>(chain, ByCharacter(conversion));
+    using Utf8Engine = PhraseEngine<Utf8Units>;
+    engine->utf8 = std::make_unique<Utf8Engine>(
+        phrases ? Utf8Engine(chain, Utf8Units())
+                : Utf8Engine::ByCharacter(chain, Utf8Units(&ByCharacter(conversion))));
   } else if (phrases) {
-    engine->codePage = std::make_unique<PhraseTable>(
-        chain, ByCharacter(conversion),
-        fit == Cp950Descriptor() ? MappingTarget::kBig5 : MappingTarget::kGbk);
+    engine->codePage =
+        std::make_unique<PhraseEngine<GbkUnits>>(chain, GbkUnits(ByCharacter(conversion), fit));
   }
   return *engine;
 }

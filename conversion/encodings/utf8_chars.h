@@ -1,5 +1,5 @@
-// Reading and writing UTF-8 one character at a time, without ICU: the phrase tables
-// decode on their hot paths.
+// Reading and writing UTF-8 one character at a time, without ICU: the phrase engine
+// decodes on its hot paths.
 #pragma once
 
 #include <bit>

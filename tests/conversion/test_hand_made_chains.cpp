@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "conversion/chinese/char_map_table.h"
+#include "conversion/chinese/gbk_units.h"
 #include "conversion/chinese/phrase_chain.h"
-#include "conversion/chinese/phrase_table.h"
-#include "conversion/chinese/utf8_phrase_table.h"
+#include "conversion/chinese/phrase_engine.h"
+#include "conversion/chinese/utf8_units.h"
+#include "conversion/encodings/encoding.h"
 #include "tests/conversion/test_transforms_text.h"
 #include "tests/conversion/utf8_reference.h"
 
@@ -54,8 +56,8 @@ TEST(HandMadeChains, BothEnginesAsTheChain) {
   for (const HandMade& made : kChains) {
     const PhraseDictionary segmentation(made.segmentation), own(made.step);
     const ConversionChain chain{&segmentation, {{&own, &segmentation}}};
-    const PhraseTable gbk(chain, Sc2TcTable(), MappingTarget::kGbk);
-    const Utf8PhraseTable utf8(chain);
+    const PhraseEngine<GbkUnits> gbk(chain, GbkUnits(Sc2TcTable(), Cp936Descriptor()));
+    const PhraseEngine<Utf8Units> utf8(chain, Utf8Units());
     for (const Case& c : made.cases) {
       ASSERT_EQ(testing::OverValidStretches(
                     c.in, [&](const std::u32string& text) { return ConvertText(chain, text); }),

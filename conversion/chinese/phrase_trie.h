@@ -1,16 +1,17 @@
-// A trie of keys of characters and what each key becomes, for the longest key at a
-// point of UTF-8 text. Most lookups end at a filter over the first six bytes of each
-// key (two hanzi), before anything is decoded or any table read. Two more filters, over
-// the keys of two characters and over the first three characters of the longer ones,
-// end most of the lookups that go on before the slot for the first two characters (far
-// off in memory) is read; that slot holds the output of a key of two characters itself.
+// A trie of keys of units and what each key becomes, for the longest key at a point of
+// the text; Units (gbk_units.h, utf8_units.h) says how the text's bytes are read as
+// units. Most lookups end at a filter over the first bytes of each key (two units),
+// before anything is decoded or any table read. Two more filters, over the keys of two
+// units and over the first three units of the longer ones, end most of the lookups
+// that go on before the slot for the first two units (far off in memory) is read;
+// that slot holds the output of a key of two units itself.
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,19 +20,21 @@
 
 namespace orvela {
 
-class Utf8Trie {
+template <class Units>
+class PhraseTrie {
  public:
   // Filters sized for about `keys` keys.
-  explicit Utf8Trie(std::size_t keys);
+  explicit PhraseTrie(std::size_t keys);
 
-  // Adds a key of two characters at least, which becomes output (UTF-8 bytes). A key
-  // added again keeps its first output.
-  void Insert(std::u32string_view key, std::string_view output);
+  // Adds a key of two units at least (their codes as Units reads them, and the key's
+  // bytes), which becomes output. A key added again keeps its first output.
+  void Insert(std::span<const std::uint32_t> codes, std::string_view bytes,
+              std::string_view output);
 
-  // Whether some key begins with c.
-  bool Opens(char32_t c) const { return c < opens_.size() && opens_[c]; }
+  // Whether some key begins with the unit of this code.
+  bool Opens(std::uint32_t code) const { return code < opens_.size() && opens_[code]; }
 
-  // The filter over the first six bytes of the keys, to be kept where it is used.
+  // The filter over the first bytes of the keys, to be kept where it is used.
   class HeadFilter {
    public:
     // Whether some key may begin with the text whose first eight bytes, as
@@ -41,8 +44,8 @@ class Utf8Trie {
     }
 
    private:
-    friend class Utf8Trie;
-    const std::uint64_t* words_;  // nullptr when not every key is six bytes long
+    friend class PhraseTrie;
+    const std::uint64_t* words_;  // nullptr when not every key is kHeadBytes long
     unsigned shift_;
   };
   HeadFilter Filter() const;
@@ -64,20 +67,20 @@ class Utf8Trie {
   Match Walk(const unsigned char* p, const unsigned char* end) const;
 
  private:
-  // A link in one word: its key (the first two characters, or the parent node and a
-  // character: 42 bits at most), whether a key ends at the node it leads to, whether
-  // that node has children, and the node (20 bits). Open addressing; 0 is empty.
+  // A link in one word: its key (the first two codes, or the parent node and a code:
+  // 42 bits at most), whether a key ends at the node it leads to, whether that node
+  // has children, and the node (20 bits). Open addressing; 0 is empty.
   static constexpr unsigned kNodeBits = 20;
   static constexpr std::uint64_t kNodeMask = (std::uint64_t{1} << kNodeBits) - 1;
   static constexpr std::uint64_t kEnds = std::uint64_t{1} << kNodeBits;
   static constexpr std::uint64_t kHasChildren = std::uint64_t{1} << (kNodeBits + 1);
   static constexpr unsigned kKeyShift = kNodeBits + 2;
-  static constexpr std::ptrdiff_t kHeadBytes = 6;
+  static constexpr std::ptrdiff_t kHeadBytes = Units::kHeadBytes;
   static constexpr std::size_t kInline = 7;  // output bytes a pair's slot holds
 
   struct PairSlot {
     std::uint64_t link = 0;
-    char output[kInline] = {};  // a key of these two characters, when it fits
+    char output[kInline] = {};  // a key of these two units, when it fits
     std::uint8_t outLength = 0;
   };
   struct LinkSlot {
@@ -101,8 +104,8 @@ class Utf8Trie {
     std::uint32_t offset, length;
   };
 
-  static constexpr std::uint64_t kHeadMask = 0xFFFFFFFFFFFFu;
-  // The first six bytes at p, read as eight (six copied apart would stall the load).
+  static constexpr std::uint64_t kHeadMask = (std::uint64_t{1} << (8 * kHeadBytes)) - 1;
+  // The first head bytes at p, read as eight (fewer copied apart would stall the load).
   static std::uint64_t Head(const unsigned char* p) { return LoadLittle64(p) & kHeadMask; }
   static std::uint64_t ShortHead(const unsigned char* p, const unsigned char* end) {
     unsigned char eight[8] = {};
@@ -126,21 +129,21 @@ class Utf8Trie {
     }
 
    private:
-    friend class Utf8Trie;
+    friend class PhraseTrie;
     unsigned shift_;
     std::vector<std::uint64_t> words_;
   };
   std::uint32_t NewNode();
   Match PhraseAt(std::uint64_t link, std::size_t length) const;
 
-  std::vector<bool> opens_;  // by character
-  // Set while every key is six bytes long at least, so that a key's first six bytes
-  // can be tested before anything else.
+  std::vector<bool> opens_;  // by code
+  // Set while every key is kHeadBytes long at least, so that a key's first bytes can be
+  // tested before anything else.
   bool filtered_ = true;
   Bits headFilter_, tripleFilter_;
-  Bits pairKeyFilter_;           // the keys of two characters
-  Table<PairSlot> pairs_;        // the first two characters
-  Table<LinkSlot> links_;        // (node, character) below them
+  Bits pairKeyFilter_;           // the keys of two units
+  Table<PairSlot> pairs_;        // the first two units
+  Table<LinkSlot> links_;        // (node, code) below them
   std::size_t nodes_ = 1;        // node 0 is none
   std::vector<Phrase> phrases_;  // by node, for the keys whose pair slot has no room
   std::string outputs_;          // with eight bytes to spare at the end

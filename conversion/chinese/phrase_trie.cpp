@@ -1,52 +1,39 @@
-#include "conversion/chinese/utf8_trie.h"
+#include "conversion/chinese/phrase_trie.h"
 
-#include <algorithm>
+#include <bit>
 #include <stdexcept>
 
-#include "conversion/encodings/utf8_chars.h"
+#include "conversion/chinese/gbk_units.h"
+#include "conversion/chinese/utf8_units.h"
 
 namespace orvela {
 
 namespace {
-constexpr std::uint64_t PairKey(char32_t first, char32_t second) {
+// Codes take 21 bits at most.
+constexpr std::uint64_t PairKey(std::uint32_t first, std::uint32_t second) {
   return std::uint64_t{first} << 21 | second;
 }
 
-constexpr std::uint64_t TripleKey(char32_t first, char32_t second, char32_t third) {
+constexpr std::uint64_t TripleKey(std::uint32_t first, std::uint32_t second, std::uint32_t third) {
   return PairKey(first, second) << 21 | third;
-}
-
-// The three-byte character at the lowest bytes of `bytes`, as LoadLittle64 reads them.
-constexpr char32_t Decode3(std::uint64_t bytes) {
-  return static_cast<char32_t>((bytes & 0x0F) << 12 | (bytes >> 2 & 0xFC0) | (bytes >> 16 & 0x3F));
-}
-
-// The character at q, as DecodeUtf8 reads it, with hanzi read inline; 0 at the end.
-[[gnu::always_inline]] inline unsigned NextChar(const unsigned char* q, const unsigned char* end,
-                                                char32_t* c) {
-  if (end - q >= 3 && (q[0] & 0xF0) == 0xE0 && (q[1] & 0xC0) == 0x80 && (q[2] & 0xC0) == 0x80) {
-    const char32_t v = (q[0] & 0x0Fu) << 12 | (q[1] & 0x3Fu) << 6 | (q[2] & 0x3Fu);
-    if (v >= 0x800 && (v & 0xF800) != 0xD800) {
-      *c = v;
-      return 3;
-    }
-  }
-  return q < end ? DecodeUtf8(q, end, c) : 0;
 }
 }  // namespace
 
+template <class Units>
 template <class Slot>
-Utf8Trie::Table<Slot>::Table() : slots_(16), shift_(60), mask_(15) {}
+PhraseTrie<Units>::Table<Slot>::Table() : slots_(16), shift_(60), mask_(15) {}
 
+template <class Units>
 template <class Slot>
-Slot& Utf8Trie::Table<Slot>::Probe(std::uint64_t key) {
+Slot& PhraseTrie<Units>::Table<Slot>::Probe(std::uint64_t key) {
   std::uint64_t slot = Hash(key) >> shift_;
   while (slots_[slot].link && slots_[slot].link >> kKeyShift != key) slot = (slot + 1) & mask_;
   return slots_[slot];
 }
 
+template <class Units>
 template <class Slot>
-Slot& Utf8Trie::Table<Slot>::Find(std::uint64_t key) {
+Slot& PhraseTrie<Units>::Table<Slot>::Find(std::uint64_t key) {
   if (2 * (used_ + 1) > slots_.size()) {
     // Half full at most, so that a lookup seldom reads a second slot.
     std::vector<Slot> old(2 * slots_.size());
@@ -64,8 +51,9 @@ Slot& Utf8Trie::Table<Slot>::Find(std::uint64_t key) {
   return slot;
 }
 
+template <class Units>
 template <class Slot>
-const Slot* Utf8Trie::Table<Slot>::Get(std::uint64_t key) const {
+const Slot* PhraseTrie<Units>::Table<Slot>::Get(std::uint64_t key) const {
   for (std::uint64_t slot = Hash(key) >> shift_;; slot = (slot + 1) & mask_) {
     const Slot& s = slots_[slot];
     if (!s.link) return nullptr;
@@ -73,33 +61,36 @@ const Slot* Utf8Trie::Table<Slot>::Get(std::uint64_t key) const {
   }
 }
 
-Utf8Trie::Bits::Bits(std::size_t keys)
+template <class Units>
+PhraseTrie<Units>::Bits::Bits(std::size_t keys)
     : shift_(64 -
              static_cast<unsigned>(std::clamp<std::size_t>(std::bit_width(keys * 64), 12, 21))),
       words_((std::size_t{1} << (64 - shift_)) / 64, 0) {}
 
-Utf8Trie::Utf8Trie(std::size_t keys)
-    : opens_(0x110000, false),
+template <class Units>
+PhraseTrie<Units>::PhraseTrie(std::size_t keys)
+    : opens_(Units::kCodes, false),
       headFilter_(keys),
       tripleFilter_(keys),
       pairKeyFilter_(keys),
       phrases_(1),
       outputs_(8, '\0') {}
 
-std::uint32_t Utf8Trie::NewNode() {
-  if (nodes_ > kNodeMask) throw std::length_error("Utf8Trie: too many nodes");
+template <class Units>
+std::uint32_t PhraseTrie<Units>::NewNode() {
+  if (nodes_ > kNodeMask) throw std::length_error("PhraseTrie: too many nodes");
   phrases_.emplace_back();
   return static_cast<std::uint32_t>(nodes_++);
 }
 
-void Utf8Trie::Insert(std::u32string_view key, std::string_view output) {
-  std::string utf8;
-  AppendUtf8(key, utf8);
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  if (utf8.size() < kHeadBytes)
+template <class Units>
+void PhraseTrie<Units>::Insert(std::span<const std::uint32_t> key, std::string_view bytes,
+                               std::string_view output) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (static_cast<std::ptrdiff_t>(bytes.size()) < kHeadBytes)
     filtered_ = false;
   else
-    headFilter_.Set(ShortHead(p, p + utf8.size()));
+    headFilter_.Set(ShortHead(p, p + bytes.size()));
   if (key.size() > 2)
     tripleFilter_.Set(TripleKey(key[0], key[1], key[2]));
   else
@@ -128,40 +119,32 @@ void Utf8Trie::Insert(std::u32string_view key, std::string_view output) {
   }
 }
 
-Utf8Trie::HeadFilter Utf8Trie::Filter() const {
+template <class Units>
+typename PhraseTrie<Units>::HeadFilter PhraseTrie<Units>::Filter() const {
   HeadFilter filter;
   filter.words_ = filtered_ ? headFilter_.words_.data() : nullptr;
   filter.shift_ = headFilter_.shift_;
   return filter;
 }
 
-Utf8Trie::Match Utf8Trie::PhraseAt(std::uint64_t link, std::size_t length) const {
+template <class Units>
+typename PhraseTrie<Units>::Match PhraseTrie<Units>::PhraseAt(std::uint64_t link,
+                                                              std::size_t length) const {
   const Phrase& phrase = phrases_[link & kNodeMask];
   return {length, outputs_.data() + phrase.offset, phrase.length};
 }
 
-Utf8Trie::Match Utf8Trie::Walk(const unsigned char* p, const unsigned char* end) const {
-  char32_t first, second, third;
-  unsigned n2;  // the bytes of the first two characters
-  if (end - p >= 8 && (LoadLittle64(p) & 0xC0C0F0C0C0F0u) == 0x8080E08080E0u) {
-    // Two hanzi: read at once. Below U+0800 they are overlong forms, no characters.
-    const std::uint64_t eight = LoadLittle64(p);
-    first = Decode3(eight);
-    second = Decode3(eight >> 24);
-    if (std::min(first, second) < 0x800) return {};
-    n2 = 6;
-  } else {
-    const unsigned n1 = NextChar(p, end, &first);
-    if (!n1) return {};
-    const unsigned n = NextChar(p + n1, end, &second);
-    if (!n) return {};
-    n2 = n1 + n;
-  }
+template <class Units>
+typename PhraseTrie<Units>::Match PhraseTrie<Units>::Walk(const unsigned char* p,
+                                                          const unsigned char* end) const {
+  std::uint32_t first, second, third;
+  const unsigned n2 = Units::FirstTwo(p, end, &first, &second);  // their bytes
+  if (!n2) return {};
   // Most pairs that begin a key are neither a key nor the beginning of a longer key
   // that the text goes on with: the filters say so before the pair's slot, far off in
   // memory, is read.
   const unsigned char* q = p + n2;
-  const unsigned n3 = NextChar(q, end, &third);
+  const unsigned n3 = Units::Code(q, end, &third);
   const bool longer = n3 && tripleFilter_.Test(TripleKey(first, second, third));
   if (!longer && !pairKeyFilter_.Test(PairKey(first, second))) return {};
   const PairSlot* pair = pairs_.Get(PairKey(first, second));
@@ -171,17 +154,20 @@ Utf8Trie::Match Utf8Trie::Walk(const unsigned char* p, const unsigned char* end)
   if (ends && !pair->outLength) best = PhraseAt(pair->link, n2);
   if (!longer || !(pair->link & kHasChildren)) return best;
   std::uint64_t link = pair->link;
-  char32_t c = third;
+  std::uint32_t code = third;
   for (unsigned n = n3;;) {
-    const LinkSlot* slot = links_.Get((link & kNodeMask) << 21 | c);
+    const LinkSlot* slot = links_.Get((link & kNodeMask) << 21 | code);
     if (!slot) return best;
     link = slot->link;
     q += n;
     if (link & kEnds) best = PhraseAt(link, static_cast<std::size_t>(q - p));
     if (!(link & kHasChildren)) return best;
-    n = NextChar(q, end, &c);
+    n = Units::Code(q, end, &code);
     if (!n) return best;
   }
 }
+
+template class PhraseTrie<GbkUnits>;
+template class PhraseTrie<Utf8Units>;
 
 }  // namespace orvela

@@ -1,0 +1,335 @@
+#include "conversion/chinese/phrase_engine.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_set>
+#include <vector>
+
+#include "conversion/chinese/gbk_units.h"
+#include "conversion/chinese/utf8_units.h"
+
+namespace orvela {
+
+namespace {
+// The first step's dictionaries other than the segmentation's, with long keys.
+std::vector<const PhraseDictionary*> FirstStepOwn(const ConversionChain& chain) {
+  std::vector<const PhraseDictionary*> own;
+  if (!chain.steps.empty())
+    for (const PhraseDictionary* dict : chain.steps[0])
+      if (dict != chain.segmentation && dict->HasLongKeys()) own.push_back(dict);
+  return own;
+}
+
+std::size_t KeyCount(const std::vector<const PhraseDictionary*>& dicts) {
+  std::size_t keys = 0;
+  for (const PhraseDictionary* dict : dicts) keys += dict->Entries().size();
+  return keys;
+}
+
+// Every character that a key of the chain holds: any other keeps itself in every step,
+// clean.
+struct HeldChars {
+  explicit HeldChars(const ConversionChain& chain) : bits(0x110000, false) {
+    auto hold = [&](const PhraseDictionary* dict) {
+      for (const DictionaryEntry& e : dict->Entries())
+        for (char32_t c : e.key)
+          if (c < bits.size() && !bits[c]) {
+            bits[c] = true;
+            chars.push_back(c);
+          }
+    };
+    hold(chain.segmentation);
+    for (const auto& group : chain.steps)
+      for (const PhraseDictionary* dict : group) hold(dict);
+  }
+  bool Has(char32_t c) const { return c < bits.size() && bits[c]; }
+  std::vector<bool> bits;
+  std::vector<char32_t> chars;
+};
+
+// The chain's steps over a segmentation key. Where the segmentation's dictionary comes
+// first in the first step, that step gives the key's own value: no key there is longer.
+std::u32string ConvertKey(const ConversionChain& chain, const DictionaryEntry& entry) {
+  if (chain.steps.empty() || chain.steps[0].empty() || chain.steps[0][0] != chain.segmentation)
+    return ConvertSegment(chain, entry.key);
+  std::u32string text = entry.value;
+  for (std::size_t k = 1; k < chain.steps.size(); ++k) text = ConvertStep(chain.steps[k], text);
+  return text;
+}
+
+std::u32string Alone(const ConversionChain& chain, char32_t c) {
+  return ConvertSegment(chain, std::u32string(1, c));
+}
+}  // namespace
+
+template <class Units>
+PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units)
+    : PhraseEngine(chain, std::move(units), false) {}
+
+template <class Units>
+PhraseEngine<Units> PhraseEngine<Units>::ByCharacter(const ConversionChain& chain, Units units) {
+  return PhraseEngine(chain, std::move(units), true);
+}
+
+template <class Units>
+PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, bool byCharacter)
+    : chain_(chain),
+      units_(std::move(units)),
+      segmentation_(byCharacter ? 0 : chain.segmentation->Entries().size()),
+      firstStepKeys_(byCharacter ? 0 : KeyCount(FirstStepOwn(chain))) {
+  const HeldChars held(chain);
+  if (byCharacter) {
+    units_.Fill(entries_, held.chars, [&](std::uint32_t code, char32_t c) {
+      Entry e;
+      if (units_.ByCharacter(code, c, &e)) return e;
+      if (!held.Has(c)) return units_.Write(code, c);
+      const std::u32string o = Alone(chain, c);
+      if (o.size() != 1) throw std::logic_error("PhraseEngine: a character became several");
+      return units_.Write(code, o[0]);
+    });
+  } else {
+    // A key of one step can begin inside what a key of the step before wrote and reach
+    // past it, and that one's output in turn: past a unit that is not clean, each step
+    // adds its longest key's reach.
+    for (const auto& group : chain.steps) {
+      std::size_t longest = 1;
+      for (const PhraseDictionary* dict : group) longest = std::max(longest, dict->MaxLength());
+      cutDistance_ += static_cast<unsigned>(longest - 1);
+    }
+
+    // Between phrases a character goes through each step on its own, except where a
+    // step has a key of several characters there. The segmentation's keys never match
+    // there on unchanged text, and the first step's own keys are looked up in the text.
+    // What is left: a character that a step changes into one that a later step's long
+    // keys hold, a long key of a later step's own, and a character that a step makes
+    // into several (or none).
+    auto flags = [&](char32_t c) {
+      Entry f = 0;
+      std::u32string x(1, c);
+      bool changed = false;
+      for (std::size_t k = 0; k < chain.steps.size(); ++k) {
+        for (const PhraseDictionary* dict : chain.steps[k]) {
+          if (dict->OpensLongKey(x[0]))
+            f |= kNotClean | (dict == chain.segmentation ? 0 : k == 0 ? kOpensStepKey : kSensitive);
+          if (changed && dict->InLongKey(x[0])) f |= kSensitive | kNotClean;
+        }
+        std::u32string y = ConvertStep(chain.steps[k], x);
+        if (y.size() != 1) return f | kSensitive | kNotClean;
+        changed = changed || y != x;
+        x = y;
+      }
+      return f;
+    };
+
+    std::vector<std::uint32_t> codes;
+    std::string bytes, out;
+    for (const DictionaryEntry& entry : chain.segmentation->Entries()) {
+      // OpenCC's segmentation keys are phrases; one the encoding cannot hold never matches.
+      if (entry.key.size() < 2 || !units_.Key(entry.key, codes, bytes)) continue;
+      out.clear();
+      units_.Write(codes, ConvertKey(chain, entry), out);
+      segmentation_.Insert(codes, bytes, out);
+      phrases_ = true;
+      growth_ = std::max(growth_,
+                         static_cast<unsigned>((3 * out.size() + bytes.size() - 1) / bytes.size()));
+    }
+    // A first-step key that text can hold but the trie cannot (tw2sp's "PN接面": a one-byte
+    // character among two-byte units) is left to the chain: its first character's stretch
+    // goes there.
+    std::unordered_set<char32_t> chainKeyStarts;
+    for (const PhraseDictionary* dict : FirstStepOwn(chain))
+      for (const DictionaryEntry& entry : dict->Entries()) {
+        if (entry.key.size() < 2) continue;
+        if (units_.Key(entry.key, codes, bytes))
+          firstStepKeys_.Insert(codes, bytes, {});
+        else if (std::all_of(entry.key.begin(), entry.key.end(),
+                             [&](char32_t c) { return units_.Holds(c); }))
+          chainKeyStarts.insert(entry.key[0]);
+      }
+
+    units_.Fill(entries_, held.chars, [&](std::uint32_t code, char32_t c) {
+      if (!held.Has(c)) return units_.Write(code, c);
+      const std::u32string o = Alone(chain, c);
+      Entry e = (o.size() == 1 ? units_.Write(code, o[0]) : units_.Unconverted(code, c)) | flags(c);
+      if (chainKeyStarts.contains(c)) e |= kSensitive | kNotClean;
+      if (segmentation_.Opens(code)) e |= kOpensPhrase;
+      tracking_ = tracking_ || (e & (kSensitive | kOpensStepKey));
+      return e;
+    });
+  }
+  asciiKept_ = Units::AsciiKept(entries_);
+  growth_ = std::max(growth_, Units::Growth(entries_));
+}
+
+template <class Units>
+bool PhraseEngine<Units>::NeedsChain(Entry entry, const unsigned char* p,
+                                     const unsigned char* end) const {
+  return (entry & kSensitive) ||
+         ((entry & kOpensStepKey) && firstStepKeys_.LongestMatch(p, end).length);
+}
+
+// Converts from `from` (a cut: no key of any step reaches over it) through the unit at
+// `at`, up to the next cut, with the chain itself, into out. Returns where it ended. The
+// stretch is segmented as OpenCC segments it: a segmentation key of one character is a
+// segment of its own, which a step's longer key may not reach across.
+template <class Units>
+const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* from,
+                                                         const unsigned char* at,
+                                                         const unsigned char* end,
+                                                         std::string& out) const {
+  const Entry* const table = Units::Table(entries_);
+  Entry e;
+  const unsigned char* to = at + Units::Next(entries_, table, at, end, &e);
+  for (unsigned clean = 0; to < end && clean < cutDistance_;) {
+    const unsigned n = Units::Next(entries_, table, to, end, &e);
+    if (e & kInvalid) break;  // bytes that are no character: a cut
+    if ((e & kOpensPhrase) && segmentation_.LongestMatch(to, end).length) break;  // next segment
+    clean = e & kNotClean ? 0 : clean + 1;
+    to += n;
+  }
+  std::vector<std::uint32_t> codes;
+  std::u32string text;
+  for (const unsigned char* p = from; p < to;) {
+    std::uint32_t code;
+    char32_t c;
+    p += Units::Unit(entries_, p, end, &code, &c);
+    codes.push_back(code);
+    text.push_back(c);
+  }
+  units_.Write(codes, ConvertText(chain_, text), out);
+  return to;
+}
+
+template <class Units>
+template <bool kPhrases, bool kTracking>
+void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
+  auto p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto end = p + text.size();
+  // Room for every byte's longest output, and for an eight-byte write past the last.
+  constexpr std::size_t kSlack = 16;
+  const std::size_t used = out.size();
+  out.resize(used + MostOut(text.size()) + kSlack);
+  // Members copied: the writes through w may alias anything.
+  unsigned char* start = reinterpret_cast<unsigned char*>(out.data());
+  unsigned char* w = start + used;
+  const typename Units::Entries& entries = entries_;
+  const Entry* const table = Units::Table(entries_);
+  const typename Trie::HeadFilter filter = segmentation_.Filter();
+  const bool asciiKept = asciiKept_;
+  const unsigned cutDistance = cutDistance_;
+  // How many clean units lead up to here, up to cutDistance: with that many, here is a
+  // cut (where the chain may start again), as after a phrase or invalid bytes.
+  // Otherwise the last cut is where the last unit that was not clean stands.
+  unsigned clean = cutDistance;
+  const unsigned char* cut = p;
+  std::size_t cutOut = used;
+  auto count = [&](Entry e) {
+    if (e & kNotClean) {
+      if (clean == cutDistance) {
+        cut = p;
+        cutOut = static_cast<std::size_t>(w - start);
+      }
+      clean = 0;
+    } else {
+      clean = std::min(clean + 1, cutDistance);
+    }
+  };
+  auto phrase = [&](const typename Trie::Match& m) {
+    std::memcpy(w, m.output, m.outLength <= 8 ? 8 : m.outLength);
+    w += m.outLength;
+    p += m.length;
+    clean = cutDistance;
+  };
+  std::string stretch;
+  while (p < end) {
+    if (end - p >= 8) {
+      const std::uint64_t eight = LoadLittle64(p);
+      Entry e;
+      if (Units::Common(table, eight, &e)) {
+        if (!(e & kLookBeyond)) {
+          if (kPhrases && filter.MayMatch(eight)) {
+            if (const typename Trie::Match m = segmentation_.Walk(p, end); m.length) {
+              phrase(m);
+              continue;
+            }
+          }
+          if (kTracking) count(e);
+          Units::Put(w, e);
+          p += Units::kCommonBytes;
+          // Those that follow and begin no phrase, in a loop of their own.
+          while (end - p >= 8) {
+            const std::uint64_t next = LoadLittle64(p);
+            Entry f;
+            if (!Units::Common(table, next, &f)) break;
+            if ((f & kLookBeyond) || (kPhrases && filter.MayMatch(next))) break;
+            if (kTracking) count(f);
+            Units::Put(w, f);
+            p += Units::kCommonBytes;
+          }
+          continue;
+        }
+      } else if (!(eight & 0x80) && asciiKept) {
+        const unsigned ascii = std::countr_zero(eight & 0x8080808080808080u) / 8;  // 8 if all
+        std::memcpy(w, p, 8);
+        p += ascii;
+        w += ascii;
+        clean = std::min(clean + ascii, cutDistance);
+        continue;
+      }
+    }
+    Entry e;
+    const unsigned n = Units::Next(entries, table, p, end, &e);
+    if (e & kLook) {
+      if (e & kInvalid) {
+        *w++ = *p++;
+        clean = cutDistance;
+        continue;
+      }
+      if (e & kOpensPhrase) {
+        if (const typename Trie::Match m = segmentation_.LongestMatch(p, end); m.length) {
+          phrase(m);
+          continue;
+        }
+      }
+      if (kTracking && NeedsChain(e, p, end)) {
+        if (clean == cutDistance) {
+          cut = p;
+          cutOut = static_cast<std::size_t>(w - start);
+        }
+        stretch.clear();
+        const unsigned char* to = ConvertStretch(cut, p, end, stretch);
+        const std::size_t need =
+            cutOut + stretch.size() + MostOut(static_cast<std::size_t>(end - to)) + kSlack;
+        if (need > out.size()) out.resize(need);
+        start = reinterpret_cast<unsigned char*>(out.data());
+        w = start + cutOut;
+        std::memcpy(w, stretch.data(), stretch.size());
+        w += stretch.size();
+        p = to;
+        clean = cutDistance;
+        continue;
+      }
+    }
+    if (kTracking) count(e);
+    Units::Put(w, e);
+    p += n;
+  }
+  out.resize(static_cast<std::size_t>(w - start));
+}
+
+template <class Units>
+void PhraseEngine<Units>::Apply(std::string_view text, std::string& out) const {
+  if (tracking_)
+    Run<true, true>(text, out);
+  else if (phrases_)
+    Run<true, false>(text, out);
+  else
+    Run<false, false>(text, out);
+}
+
+template class PhraseEngine<GbkUnits>;
+template class PhraseEngine<Utf8Units>;
+
+}  // namespace orvela

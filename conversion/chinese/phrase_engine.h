@@ -1,0 +1,65 @@
+// OpenCC's phrase-aware conversion compiled over the bytes of one encoding; Units
+// (gbk_units.h, utf8_units.h) says how that encoding's bytes are read and written.
+// Maximum-match segmentation walks a trie of the segmentation dictionary's keys; a
+// phrase found comes out as its converted bytes, worked out when the engine is built.
+// Text between phrases goes unit by unit through an entry for each unit (its output
+// bytes and a few flags), except around the few characters whose conversion depends on
+// their neighbours there: that stretch goes through the chain itself. Nothing assumes
+// that a phrase or a character keeps its length.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "conversion/chinese/phrase_chain.h"
+#include "conversion/chinese/phrase_trie.h"
+
+namespace orvela {
+
+template <class Units>
+class PhraseEngine {
+ public:
+  // Phrase-aware: ConvertText(chain, ...) over the text, as Units writes characters.
+  PhraseEngine(const ConversionChain& chain, Units units);
+  // Character by character: each unit as Units' by-character table maps it, or else as
+  // the chain maps it alone.
+  static PhraseEngine ByCharacter(const ConversionChain& chain, Units units);
+
+  // Appends the conversion of text to out.
+  void Apply(std::string_view text, std::string& out) const;
+
+ private:
+  using Entry = typename Units::Entry;
+  using Trie = PhraseTrie<Units>;
+  static constexpr Entry Flag(unsigned i) { return Entry{1} << (Units::kFlagShift + i); }
+  static constexpr Entry kOpensPhrase = Flag(0);   // it may begin a phrase
+  static constexpr Entry kSensitive = Flag(1);     // its stretch needs the chain
+  static constexpr Entry kOpensStepKey = Flag(2);  // so if a first-step key is here
+  static constexpr Entry kNotClean = Flag(3);      // it may begin a key of some step
+  static constexpr Entry kInvalid = Flag(4);       // bytes that are no character
+  // What must be looked at before the entry's output is written: besides a phrase, and
+  // then besides the filter's word on a phrase.
+  static constexpr Entry kLookBeyond = kSensitive | kOpensStepKey | kInvalid;
+  static constexpr Entry kLook = kOpensPhrase | kLookBeyond;
+
+  PhraseEngine(const ConversionChain& chain, Units units, bool byCharacter);
+  bool NeedsChain(Entry entry, const unsigned char* p, const unsigned char* end) const;
+  const unsigned char* ConvertStretch(const unsigned char* from, const unsigned char* at,
+                                      const unsigned char* end, std::string& out) const;
+  template <bool kPhrases, bool kTracking>
+  void Run(std::string_view text, std::string& out) const;
+
+  const ConversionChain& chain_;
+  Units units_;
+  typename Units::Entries entries_;
+  unsigned cutDistance_ = 0;  // clean units before a position that make it a cut
+  bool tracking_ = false;     // some stretch may need the chain itself
+  bool asciiKept_ = false;    // bytes below 0x80 come out as they are, all clean
+  unsigned growth_ = 3;       // thirds of an output byte a byte of input may become
+  std::size_t MostOut(std::size_t in) const { return (growth_ * in + 2) / 3; }
+  bool phrases_ = false;  // segmentation_ has keys
+  Trie segmentation_;     // its keys and their conversions
+  Trie firstStepKeys_;    // the first step's own keys of several characters
+};
+
+}  // namespace orvela
