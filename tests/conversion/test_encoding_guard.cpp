@@ -149,29 +149,11 @@ TEST(EncodingGuard, PiecesOfAnySizeGiveTheWholeTextsVerdict) {
     }
 }
 
-// fortunes-zh as lines, whole fortunes and pages of about 4 KB.
-std::vector<std::string> Samples() {
-  std::vector<std::string> samples;
-  std::string page;
-  for (const std::string& fortune : testing::Fortunes()) {
-    samples.push_back(fortune);
-    for (std::size_t line = 0; line < fortune.size();) {
-      std::size_t end = fortune.find('\n', line);
-      if (end == std::string::npos) end = fortune.size();
-      if (end > line) samples.push_back(fortune.substr(line, end - line + 1));
-      line = end + 1;
-    }
-    page += fortune;
-    if (page.size() > 4000) samples.push_back(std::exchange(page, std::string()));
-  }
-  return samples;
-}
-
 // No real text is refused in its own code page, whatever its length; in the other
 // code page's modes every file of 1 KB or more is.
 TEST(EncodingGuard, RealTextPassesAndTheOtherCodePageIsCaught) {
   opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json"), s2tw("/usr/share/opencc/s2tw.json");
-  const std::vector<std::string> samples = Samples();
+  const std::vector<std::string> samples = testing::Samples();
   struct Kind {
     const char* name;
     const char* page;
@@ -222,7 +204,7 @@ TEST(EncodingGuard, RealTextPassesAndTheOtherCodePageIsCaught) {
 // to them is, from 1 KB on always, and named as its code page.
 TEST(EncodingGuard, RealUtf8PassesAndLegacyTextIsCaughtInUtf8Modes) {
   opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json"), s2tw("/usr/share/opencc/s2tw.json");
-  const std::vector<std::string> samples = Samples();
+  const std::vector<std::string> samples = testing::Samples();
   long tested = 0, falseAlarms = 0;
   for (const std::string& sample : samples)
     for (const std::string& text : {sample, s2t.Convert(sample)}) {
