@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kUsageHead =
     "Usage: orvela-convert --mode MODE [--no-charset-tag] [--by-char] [--force] [--quiet] FILE...\n"
     "       orvela-convert --mode MODE [--by-char] [--force] -\n"
+    "       orvela-convert --detect FILE...\n"
     "       orvela-convert --help | --version\n"
     "\n"
     "Converts each FILE in place, in the order given. With '-' converts standard input\n"
@@ -34,13 +35,22 @@ constexpr const char* kUsageTail =
     "--force converts it all the same (a character the code page lacks becomes \"?\").\n"
     "With '-' a refused input gives its reason and no output, status 1.\n"
     "\n"
+    "--detect changes nothing: it prints a line for each FILE, the path, a tab, the\n"
+    "encoding found (ascii, utf-8, utf-16le, utf-16be, gbk, gb18030, big5, big5-hkscs\n"
+    "or unknown), a tab, and why. gb18030 is named only when four-byte characters occur,\n"
+    "big5-hkscs only when HKSCS characters do, UTF-16 without a byte-order mark only when\n"
+    "nothing else reads the bytes. It never guesses: a file it cannot tell is unknown,\n"
+    "with the reason (such as \"无法确定编码：可能是 GBK 或 Big5\" for a short text).\n"
+    "\n"
     "Files are read, converted and written a piece at a time, whatever their size. When\n"
     "standard error is a terminal and the run lasts more than a second, one line there\n"
     "shows the files and megabytes done and the rate; --quiet (-q) turns it off.\n"
     "\n"
     "Exit status: 0 when every FILE was converted (or needed no change); 1 when any FILE\n"
     "was left alone (a missing file, a folder, a refused file: each is listed with its\n"
-    "reason) or the run stopped on an error; 2 for bad usage, such as a repeated --mode.\n";
+    "reason) or the run stopped on an error; 2 for bad usage, such as a repeated --mode.\n"
+    "With --detect: 0 when every FILE's encoding was found; 1 when any is unknown or\n"
+    "cannot be read.\n";
 }  // namespace
 
 // The modes' lines come from the mode table: name, caption, and the encoding read.
@@ -88,6 +98,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       parsed.alterCharsetTag = false;
     } else if (arg == "--by-char") {
       parsed.mapping = CharMapping::kByCharacter;
+    } else if (arg == "--detect") {
+      parsed.action = Action::kDetect;
     } else if (arg == "--force") {
       parsed.force = true;
     } else if (arg == "--quiet" || arg == "-q") {
@@ -104,6 +116,11 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     } else {
       return Bad("unknown option '" + arg + "'");
     }
+  }
+  if (parsed.action == Action::kDetect) {
+    if (haveMode) return Bad("--detect takes no --mode");
+    if (parsed.files.empty()) return Bad("no FILE given");
+    return parsed;
   }
   if (!haveMode) return Bad("no --mode given");
   std::optional<ConversionMode> mode = ModeFromName(modeName);

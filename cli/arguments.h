@@ -8,7 +8,7 @@
 
 namespace orvela::cli {
 
-enum class Action { kHelp, kVersion, kConvertFiles, kFilter, kBadUsage };
+enum class Action { kHelp, kVersion, kConvertFiles, kFilter, kDetect, kBadUsage };
 
 struct Arguments {
   Action action = Action::kBadUsage;

@@ -1,4 +1,5 @@
-// orvela-convert: the conversion run from the command line, or a filter of standard input.
+// orvela-convert: the conversion run from the command line, a filter of standard input, or
+// the detection of files' encodings.
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/detect_files.h"
 #include "cli/progress_line.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/run.h"
@@ -60,6 +62,14 @@ int main(int argc, char** argv) {
     case cli::Action::kBadUsage:
       std::cerr << "orvela-convert: " << args.problem << '\n' << cli::kTryHelp << '\n';
       return kBadUsage;
+    case cli::Action::kDetect:
+      try {
+        return cli::DetectFiles(args.files, std::cout) ? kCompleted : kNotAllConverted;
+      } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << "orvela-convert: " << e.what() << '\n';
+        return kStopped;
+      }
     case cli::Action::kFilter:
     case cli::Action::kConvertFiles:
       break;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "conversion/detect/text_evidence.h"
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/encodings/encoding.h"
@@ -116,8 +117,14 @@ HanziScore ScoreHanzi(std::string_view text, const Encoding& reading) {
 // it took; the rest (part of a character) waits for the next piece, or for the end.
 namespace {
 constexpr std::uint8_t kPair = 1, kInvalid = 2, kCommon = 4;
+// The unit's character class (CharacterClass) shifted to these bits.
+constexpr unsigned kClassShift = 3;
+constexpr std::uint8_t kSimplified = kSimplifiedBit << kClassShift,
+                       kTraditional = kTraditionalBit << kClassShift,
+                       kImplausible = kImplausibleBit << kClassShift;
 
-// Per code page, what each unit is: two bytes or one, no character, a common one.
+// Per code page, what each unit is: two bytes or one, no character, a common one, and its
+// class as the detector weighs it.
 struct UnitInfo {
   const CodePageChars* chars;
   std::vector<std::uint8_t> info = std::vector<std::uint8_t>(65536, 0);
@@ -131,7 +138,9 @@ const UnitInfo& InfoOf(const Encoding& encoding) {
       for (unsigned b = 0; b < 0x100; ++b) {
         const char32_t c = chars.decode[TwoBytes(a, b)];
         std::uint8_t f = 0;
-        if (chars.UnitLength(a, b) == 2) f |= kPair | (c < 0x10000 && common[c] ? kCommon : 0);
+        if (chars.UnitLength(a, b) == 2)
+          f |= kPair | (c < 0x10000 && common[c] ? kCommon : 0) |
+               (c == kNoChar ? kImplausible : CharacterClass(c) << kClassShift);
         if (a >= 0x80 && c == kNoChar) f |= kInvalid;
         u.info[TwoBytes(a, b)] = f;
       }
@@ -158,6 +167,13 @@ struct UnitScan {
   long invalid = 0;
   std::size_t firstInvalid = 0;
   HanziScore score;
+  TextEvidence evidence;  // of the double-byte units
+
+  void Weigh(std::uint8_t f) {
+    evidence.simplified += (f & kSimplified) != 0;
+    evidence.traditional += (f & kTraditional) != 0;
+    evidence.implausible += (f & kImplausible) != 0;
+  }
 
   std::size_t operator()(const unsigned char* p, std::size_t n, bool final) {
     const std::uint8_t* info = unit.info.data();
@@ -173,6 +189,12 @@ struct UnitScan {
         if ((f0 & f1 & f2 & f3 & kPair) && !((f0 | f1 | f2 | f3) & invalidBit)) {
           hanzi += 4;
           common += ((f0 & kCommon) + (f1 & kCommon) + (f2 & kCommon) + (f3 & kCommon)) / kCommon;
+          auto count = [&](std::uint8_t bit) {
+            return ((f0 & bit) + (f1 & bit) + (f2 & bit) + (f3 & bit)) / bit;
+          };
+          evidence.simplified += count(kSimplified);
+          evidence.traditional += count(kTraditional);
+          evidence.implausible += count(kImplausible);
           i += 8;
           continue;
         }
@@ -186,10 +208,12 @@ struct UnitScan {
       if ((f & invalidBit) && invalid++ == 0) firstInvalid = offset + i;
       hanzi += f & kPair;
       common += (f & kCommon) != 0;
+      if (f & kPair) Weigh(f);
       i += 1 + (f & kPair);
     }
     score.hanzi += hanzi;
     score.common += common;
+    evidence.chars += hanzi;
     offset += i;
     return i;
   }
@@ -321,8 +345,8 @@ struct EncodingGuard::State {
   UnitScan own, others;
   std::string utf8Carry, ownCarry, othersCarry;
   bool legacyScans = !isUtf8;  // own and others are reading
-  std::size_t fed = 0;                 // bytes fed before
-  std::string recent;                  // the last kRecent of them, while own and others wait
+  std::size_t fed = 0;         // bytes fed before
+  std::string recent;          // the last kRecent of them, while own and others wait
 };
 
 EncodingGuard::EncodingGuard(const Encoding& source) : state_(std::make_unique<State>(source)) {}
@@ -397,10 +421,14 @@ std::optional<std::string> EncodingGuard::Verdict() {
            " 中无效的字节序列，第一处位于第 " + std::to_string(s.own.firstInvalid) + " 字节";
   const HanziScore& asOther = s.others.score;
   const HanziScore& asSource = s.own.score;
-  if (asOther.hanzi >= kMinHanzi) {
-    if (Ratio(asOther) >= kOtherAtLeast && Ratio(asSource) <= Ratio(asOther) - kMargin)
-      return "看来是 " + std::string(s.others.encoding.name) + " 文本，不是 " + name + " 文本";
-  }
+  // The other code page reads a long text as nearly all common characters, or (at any
+  // length) reads as common characters what its own reads as rare ones: the detector's
+  // judgement.
+  const bool other = (asOther.hanzi >= kMinHanzi && Ratio(asOther) >= kOtherAtLeast &&
+                      Ratio(asSource) <= Ratio(asOther) - kMargin) ||
+                     ClearerReading(s.others.evidence, s.own.evidence) == Clearer::kFirst;
+  if (other)
+    return "看来是 " + std::string(s.others.encoding.name) + " 文本，不是 " + name + " 文本";
   return std::nullopt;
 }
 

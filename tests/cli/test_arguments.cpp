@@ -24,12 +24,18 @@ TEST(Arguments, QuietHasALongAndAShortForm) {
   EXPECT_EQ(ParseArguments({"--mode", "gb2gbk", "--", "-q"}).files, std::vector<std::string>{"-q"});
 }
 
+TEST(Arguments, DetectTakesFilesWithoutAMode) {
+  const Arguments parsed = ParseArguments({"--detect", "a.txt", "b.txt"});
+  EXPECT_EQ(parsed.action, Action::kDetect);
+  EXPECT_EQ(parsed.files, (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
 TEST(Arguments, HelpAndVersionNameEveryOption) {
   EXPECT_EQ(ParseArguments({"--version"}).action, Action::kVersion);
   EXPECT_EQ(VersionLine(), "orvela-convert " ORVELA_VERSION);
   const std::string usage = Usage();
   for (const char* option : {"--mode", "--no-charset-tag", "--by-char", "--force", "--quiet", "-q",
-                             "--help", "--version"})
+                             "--detect", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

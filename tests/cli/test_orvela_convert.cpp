@@ -101,6 +101,8 @@ TEST(OrvelaConvert, BadUsageExitsWithTwoAndTouchesNothing) {
       {{"--mode", "gb2gbk", "-qq", file}, "unknown option '-qq'"},
       {{"--mode", "gb2gbk", "--version=1", file}, "unknown option '--version=1'"},
       {{"-q"}, "no --mode given"},
+      {{"--detect"}, "no FILE given"},
+      {{"--detect", "--mode", "gb2gbk", file}, "--detect takes no --mode"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -298,6 +300,57 @@ TEST(OrvelaConvert, FilesLeftAloneAreListedAfterTheNoticeWithStatusOne) {
     EXPECT_EQ(ReadFile(good), Big5(kTraditional));
   }
   EXPECT_EQ(ReadFile(binary), zero);
+}
+
+// --detect: a line a file (path, tab, encoding, tab, why), nothing written, status 1 when any
+// is unknown or unreadable.
+TEST(OrvelaConvert, DetectNamesEachFilesEncodingAndChangesNothing) {
+  testing::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string line;  // after the path
+  } cases[] = {
+      {"ascii.txt", "plain\n", "ascii\t只有 ASCII 字符"},
+      {"utf8.txt", kSimplified, "utf-8\t是有效的 UTF-8 文本"},
+      {"utf8bom.txt", "\xEF\xBB\xBF" + kSimplified, "utf-8\t以 UTF-8 字节顺序标记开头"},
+      {"utf16le.txt", testing::Encode("UTF-16LE", "\uFEFF" + kSimplified),
+       "utf-16le\t以 UTF-16LE 字节顺序标记开头"},
+      {"utf16be.txt", testing::Encode("UTF-16BE", "\uFEFF" + kTraditional),
+       "utf-16be\t以 UTF-16BE 字节顺序标记开头"},
+      {"gbk.txt", Gbk(kTraditional), "gbk\t只能读作 GBK，读作其他编码都含有无效的字节序列"},
+      {"gb18030.txt", testing::Encode("gb18030", kSimplified + "𠀀\n"),
+       "gb18030\t含有 GBK 中没有的字符，是 GB18030 文本"},
+      {"big5.txt", Big5(kTraditional), "big5\t只能读作 Big5，读作其他编码都含有无效的字节序列"},
+      {"hkscs.txt", std::string("\x9D\xF2\xA4\xA4\xA4\xE5\xA1\x43\n"),
+       "big5-hkscs\t含有 Big5 中没有的字符，是 Big5-HKSCS 文本"},
+  };
+  std::vector<std::string> args = {"--detect"};
+  std::string expected;
+  for (const Case& c : cases) {
+    WriteFile(dir / c.name, c.bytes);
+    args.push_back(dir / c.name);
+    expected += dir / c.name + "\t" + c.line + "\n";
+  }
+  Outcome o = Convert(args);
+  EXPECT_EQ(o.exit, 0);
+  EXPECT_EQ(o.out, expected);
+  EXPECT_EQ(o.err, "");
+  for (const Case& c : cases) EXPECT_EQ(ReadFile(dir / c.name), c.bytes) << c.name;
+
+  // Undecided, missing, a folder: each is named unknown with its reason, status 1.
+  WriteFile(dir / "short.txt", Gbk("│ x │\n"));
+  o = Convert(
+      {"--detect", dir / "short.txt", dir / "gone.txt", dir.path().string(), dir / "gbk.txt"});
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_EQ(o.out, dir / "short.txt" + "\tunknown\t无法确定编码：可能是 GBK 或 Big5\n" +
+                       dir / "gone.txt" + "\tunknown\t文件不存在\n" + dir.path().string() +
+                       "\tunknown\t是文件夹\n" + dir / "gbk.txt" + "\tgbk\t" +
+                       cases[5].line.substr(4) + "\n");
+  // Standard input as '-'.
+  o = Convert({"--detect", "-"}, Big5(kTraditional));
+  EXPECT_EQ(o.exit, 0);
+  EXPECT_EQ(o.out, "-\t" + cases[7].line + "\n");
 }
 
 TEST(OrvelaConvert, FiltersStandardInputWithoutTheCharsetStep) {

@@ -1,11 +1,12 @@
 // fortunes-zh (installed by the project's install step): real Chinese text, as UTF-8,
-// cut into its fortunes; and a test of GB2312 text.
+// cut into its fortunes, and as lines, fortunes and pages; and a test of GB2312 text.
 #pragma once
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvela::testing {
@@ -25,6 +26,24 @@ inline std::vector<std::string> Fortunes() {
     }
   }
   return all;
+}
+
+// fortunes-zh as lines, whole fortunes and pages of about 4 KB.
+inline std::vector<std::string> Samples() {
+  std::vector<std::string> samples;
+  std::string page;
+  for (const std::string& fortune : Fortunes()) {
+    samples.push_back(fortune);
+    for (std::size_t line = 0; line < fortune.size();) {
+      std::size_t end = fortune.find('\n', line);
+      if (end == std::string::npos) end = fortune.size();
+      if (end > line) samples.push_back(fortune.substr(line, end - line + 1));
+      line = end + 1;
+    }
+    page += fortune;
+    if (page.size() > 4000) samples.push_back(std::exchange(page, std::string()));
+  }
+  return samples;
 }
 
 // Whether cp936 text keeps to GB2312's rows (lead and trail bytes from 0xA1).

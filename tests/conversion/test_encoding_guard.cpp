@@ -90,6 +90,16 @@ TEST(EncodingGuard, RefusesWithTheReason) {
        "看来是 Big5 文本，不是 GBK 文本"},
       {"gb2312 in a big5 mode", Gbk(Repeat(kSimplified, 3)), kBig5,
        "看来是 GBK 文本，不是 Big5 文本"},
+      // Short texts: common characters in the other code page, rare ones in its own.
+      {"short big5 in a gbk mode", Big5("頭髮很長。\n軟體開發。\n"), kGbk,
+       "看来是 Big5 文本，不是 GBK 文本"},
+      {"short gbk in a big5 mode", Gbk("我们的软件很好用。"), kBig5,
+       "看来是 GBK 文本，不是 Big5 文本"},
+      {"two gbk hanzi in a big5 mode", Gbk("中文"), kBig5, "看来是 GBK 文本，不是 Big5 文本"},
+      {"a gbk line in a big5 mode", Gbk("使用 apt 命令安装软件包。"), kBig5,
+       "看来是 GBK 文本，不是 Big5 文本"},
+      {"gbk converted once already", Big5("中華人民共和國"), kGbk,
+       "看来是 Big5 文本，不是 GBK 文本"},
       {"gbk traditional in a big5 mode", Gbk(Repeat(kTraditional, 3)), kBig5,
        "含有 6 处 Big5 中无效的字节序列，第一处位于第 10 字节"},
       // UTF-8 modes: real UTF-8 passes, with or without its mark.
@@ -133,6 +143,8 @@ TEST(EncodingGuard, PiecesOfAnySizeGiveTheWholeTextsVerdict) {
       "plain text\r\n",
       "ab\xFF\xFE" + kSimplified + "\xC0\xAF\xE4\xB8",
       Gbk("鲁迅"),
+      Big5("頭髮很長。\n軟體開發。\n"),
+      Gbk("中文"),
   };
   for (const std::string& text : texts)
     for (const Encoding* source : {&kGbk, &kBig5, &kUtf8}) {
@@ -149,29 +161,12 @@ TEST(EncodingGuard, PiecesOfAnySizeGiveTheWholeTextsVerdict) {
     }
 }
 
-// fortunes-zh as lines, whole fortunes and pages of about 4 KB.
-std::vector<std::string> Samples() {
-  std::vector<std::string> samples;
-  std::string page;
-  for (const std::string& fortune : testing::Fortunes()) {
-    samples.push_back(fortune);
-    for (std::size_t line = 0; line < fortune.size();) {
-      std::size_t end = fortune.find('\n', line);
-      if (end == std::string::npos) end = fortune.size();
-      if (end > line) samples.push_back(fortune.substr(line, end - line + 1));
-      line = end + 1;
-    }
-    page += fortune;
-    if (page.size() > 4000) samples.push_back(std::exchange(page, std::string()));
-  }
-  return samples;
-}
-
 // No real text is refused in its own code page, whatever its length; in the other
-// code page's modes every file of 1 KB or more is.
+// code page's modes every file of 1 KB or more is, and short ones reading as rare
+// characters in their own code page are too.
 TEST(EncodingGuard, RealTextPassesAndTheOtherCodePageIsCaught) {
   opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json"), s2tw("/usr/share/opencc/s2tw.json");
-  const std::vector<std::string> samples = Samples();
+  const std::vector<std::string> samples = testing::Samples();
   struct Kind {
     const char* name;
     const char* page;
@@ -222,7 +217,7 @@ TEST(EncodingGuard, RealTextPassesAndTheOtherCodePageIsCaught) {
 // to them is, from 1 KB on always, and named as its code page.
 TEST(EncodingGuard, RealUtf8PassesAndLegacyTextIsCaughtInUtf8Modes) {
   opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json"), s2tw("/usr/share/opencc/s2tw.json");
-  const std::vector<std::string> samples = Samples();
+  const std::vector<std::string> samples = testing::Samples();
   long tested = 0, falseAlarms = 0;
   for (const std::string& sample : samples)
     for (const std::string& text : {sample, s2t.Convert(sample)}) {
