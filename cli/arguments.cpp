@@ -31,9 +31,17 @@ constexpr const char* kUsageTail =
     "reason: invalid byte sequences, a byte-order mark of another encoding, UTF-8 text\n"
     "given to a GBK or Big5 mode, GBK or Big5 text given to a UTF-8 one, or text of the\n"
     "other code page (a file converted already). In utf82gb and utf82big5 a file holding\n"
-    "characters the code page lacks is left alone too, naming the first and its line.\n"
+    "characters the code page lacks is left alone too, naming the first and its line; in\n"
+    "big52gb, big52gbk and big52utf8 so is a file holding bytes Big5 reads as private use\n"
+    "(HKSCS characters, user-defined areas), naming the first, its line and Big5-HKSCS.\n"
     "--force converts it all the same (a character the code page lacks becomes \"?\").\n"
     "With '-' a refused input gives its reason and no output, status 1.\n"
+    "\n"
+    "Where a character has no form in the target and becomes \"?\" (in gb2big5 and\n"
+    "gbk2big5 the GB2312 hanzi Big5 lacks, in big52gb and big52gbk the Big5 symbols GBK\n"
+    "lacks), the file is converted and listed under its own heading with how many, the\n"
+    "first and its line, and the status is 1 (as iconv's '-c' has it); with '-' this\n"
+    "goes to standard error.\n"
     "\n"
     "--detect changes nothing: it prints a line for each FILE, the path, a tab, the\n"
     "encoding found (ascii, utf-8, utf-16le, utf-16be, gbk, gb18030, big5, big5-hkscs\n"
@@ -48,9 +56,9 @@ constexpr const char* kUsageTail =
     "\n"
     "Exit status: 0 when every FILE was converted (or needed no change); 1 when any FILE\n"
     "was left alone (a missing file, a folder, a refused file: each is listed with its\n"
-    "reason) or the run stopped on an error; 2 for bad usage, such as a repeated --mode.\n"
-    "With --detect: 0 when every FILE's encoding was found; 1 when any is unknown or\n"
-    "cannot be read.\n";
+    "reason), any character became \"?\", or the run stopped on an error; 2 for bad\n"
+    "usage, such as a repeated --mode. With --detect: 0 when every FILE's encoding was\n"
+    "found; 1 when any is unknown or cannot be read.\n";
 }  // namespace
 
 // The modes' lines come from the mode table: name, caption, and the encoding read.

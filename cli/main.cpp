@@ -14,14 +14,16 @@
 #include "cli/arguments.h"
 #include "cli/detect_files.h"
 #include "cli/progress_line.h"
+#include "conversion/detect/codepage_coverage.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/run.h"
 
 namespace {
 
 constexpr int kCompleted = 0;
-constexpr int kStopped = 1;          // an error stopped the run
-constexpr int kNotAllConverted = 1;  // the run completed, but left some files alone
+constexpr int kStopped = 1;  // an error stopped the run
+// The run completed, but left some files alone or wrote "?" for characters the target lacks.
+constexpr int kNotAllConverted = 1;
 constexpr int kBadUsage = 2;
 
 std::string ReadStandardInput() {
@@ -83,8 +85,17 @@ int main(int argc, char** argv) {
           return kNotAllConverted;
         }
       }
-      if (!WriteAll(STDOUT_FILENO, ApplyMode(args.mode, input, args.mapping)))
+      LossTally lost;
+      if (!WriteAll(STDOUT_FILENO, ApplyMode(args.mode, input, args.mapping, &lost)))
         throw std::runtime_error("cannot write standard output");
+      if (lost.count > 0) {
+        // As iconv -c: the text is written, and the status says something was dropped.
+        std::cerr << "orvela-convert: -: "
+                  << DescribeLacking(lost.count, RowOf(args.mode).target->name, lost.first,
+                                     1 + lost.breaksBefore)
+                  << "，已写成“?”\n";
+        return kNotAllConverted;
+      }
     } else {
       RunOptions options{.alterCharsetTag = args.alterCharsetTag,
                          .mapping = args.mapping,
@@ -104,7 +115,8 @@ int main(int argc, char** argv) {
       }
       WriteAll(STDERR_FILENO, line.Clear());
       std::cout << CompletionMessage(report) << '\n';
-      if (!report.leftAlone.empty()) return kNotAllConverted;
+      // Characters written as "?" count as not converted, as iconv -c has it.
+      if (!report.leftAlone.empty() || !report.questionMarked.empty()) return kNotAllConverted;
     }
   } catch (const std::exception& e) {
     std::cout.flush();

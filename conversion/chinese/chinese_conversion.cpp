@@ -67,16 +67,20 @@ TextStep ChineseStep(const ChineseConversion& conversion, CharMapping mapping,
     throw std::logic_error("no Chinese conversion over " + std::string(encoding.name));
   if (encoding != Utf8Descriptor() && mapping == CharMapping::kByCharacter) {
     const ByteTable& table = ByCharacter(conversion);
-    return {[&table](std::string_view text, std::string& out) { ApplyByteTable(table, text, out); },
+    return {[&table](std::string_view text, std::string& out) {
+              return ApplyByteTable(table, text, out);
+            },
             &table};
   }
   const Engine& engine = EngineFor(conversion, mapping, encoding, fit);
   if (engine.utf8)
     return {[table = engine.utf8.get()](std::string_view text, std::string& out) {
       table->Apply(text, out);
+      return false;
     }};
   return {[table = engine.codePage.get()](std::string_view text, std::string& out) {
     table->Apply(text, out);
+    return false;
   }};
 }
 

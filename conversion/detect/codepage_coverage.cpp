@@ -60,16 +60,20 @@ std::optional<std::string> CodePageCoverage::Verdict() {
     Scan(rest, true);
   }
   if (lacking_ == 0) return std::nullopt;
+  return DescribeLacking(lacking_, target_.name, first_, firstLine_);
+}
+
+std::string DescribeLacking(std::size_t count, std::string_view encoding, char32_t first,
+                            std::size_t line) {
   char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(first_));
-  std::string character;
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(first));
   std::int32_t length = 0;
   char bytes[4];
-  U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t*>(bytes), length, first_);
-  character.assign(bytes, static_cast<std::size_t>(length));
-  return "含有 " + std::to_string(lacking_) + " 个 " + std::string(target_.name) +
-         " 中没有的字符，第一个是第 " + std::to_string(firstLine_) + " 行的“" + character + "”（" +
-         code + "）";
+  U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t*>(bytes), length, first);
+  const std::string character(bytes, static_cast<std::size_t>(length));
+  return "含有 " + std::to_string(count) + " 个 " + std::string(encoding) +
+         " 中没有的字符，第一个是第 " + std::to_string(line) + " 行的“" + character + "”（" + code +
+         "）";
 }
 
 std::optional<std::string> LackingCharacters(std::string_view utf8, const Encoding& target) {

@@ -35,6 +35,10 @@ class CodePageCoverage {
   char32_t first_ = 0;
 };
 
+// "含有 N 个 <encoding> 中没有的字符，第一个是第 L 行的“X”（U+XXXX）".
+std::string DescribeLacking(std::size_t count, std::string_view encoding, char32_t first,
+                            std::size_t line);
+
 // The verdict over a whole UTF-8 text in memory.
 std::optional<std::string> LackingCharacters(std::string_view utf8, const Encoding& target);
 

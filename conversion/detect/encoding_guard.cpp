@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -116,12 +117,16 @@ HanziScore ScoreHanzi(std::string_view text, const Encoding& reading) {
 // Each scan takes the units it can judge from the bytes at p and says how many bytes
 // it took; the rest (part of a character) waits for the next piece, or for the end.
 namespace {
-constexpr std::uint8_t kPair = 1, kInvalid = 2, kCommon = 4;
+constexpr std::uint8_t kPair = 1, kInvalid = 2, kCommon = 4, kPrivate = 8;
 // The unit's character class (CharacterClass) shifted to these bits.
-constexpr unsigned kClassShift = 3;
+constexpr unsigned kClassShift = 4;
 constexpr std::uint8_t kSimplified = kSimplifiedBit << kClassShift,
                        kTraditional = kTraditionalBit << kClassShift,
                        kImplausible = kImplausibleBit << kClassShift;
+
+bool PrivateUse(char32_t c) {
+  return (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c != kNoChar);
+}
 
 // Per code page, what each unit is: two bytes or one, no character, a common one, and its
 // class as the detector weighs it.
@@ -139,8 +144,12 @@ const UnitInfo& InfoOf(const Encoding& encoding) {
         const char32_t c = chars.decode[TwoBytes(a, b)];
         std::uint8_t f = 0;
         if (chars.UnitLength(a, b) == 2)
-          f |= kPair | (c < 0x10000 && common[c] ? kCommon : 0) |
-               (c == kNoChar ? kImplausible : CharacterClass(c) << kClassShift);
+          // A private-use character is a rare one here, not an impossible one: GBK's
+          // user-defined area is text of its own code page (Big5's is weighed apart).
+          f |= kPair | (c < 0x10000 && common[c] ? kCommon : 0) | (PrivateUse(c) ? kPrivate : 0) |
+               (c == kNoChar    ? kImplausible
+                : PrivateUse(c) ? 0
+                                : CharacterClass(c) << kClassShift);
         if (a >= 0x80 && c == kNoChar) f |= kInvalid;
         u.info[TwoBytes(a, b)] = f;
       }
@@ -157,15 +166,23 @@ const UnitInfo& InfoOf(const Encoding& encoding) {
 }
 
 struct UnitScan {
-  // Invalid units count only in the source's code page.
-  UnitScan(const Encoding& e, bool countInvalid)
-      : encoding(e), unit(InfoOf(e)), invalidBit(countInvalid ? kInvalid : 0) {}
+  // Invalid units count only in the source's code page; private-use pairs only in a legacy
+  // source that has a fuller encoding reading them.
+  UnitScan(const Encoding& e, bool countInvalid, bool countPrivate = false)
+      : encoding(e),
+        unit(InfoOf(e)),
+        invalidBit(countInvalid ? kInvalid : 0),
+        privateBit(countPrivate && e.fuller ? kPrivate : 0) {}
   const Encoding& encoding;
   const UnitInfo& unit;
-  const std::uint8_t invalidBit;
+  const std::uint8_t invalidBit, privateBit;
   std::size_t offset = 0;  // bytes taken before
   long invalid = 0;
   std::size_t firstInvalid = 0;
+  long privateUse = 0;
+  std::size_t breaks = 0;  // line breaks taken, while the first private-use pair is to be found
+  std::size_t firstPrivateLine = 0;
+  unsigned char firstPrivate[2] = {};
   HanziScore score;
   TextEvidence evidence;  // of the double-byte units
 
@@ -186,7 +203,7 @@ struct UnitScan {
       if (n - i >= 8) {
         const std::uint8_t f0 = info[LoadTwoBytes(p + i)], f1 = info[LoadTwoBytes(p + i + 2)],
                            f2 = info[LoadTwoBytes(p + i + 4)], f3 = info[LoadTwoBytes(p + i + 6)];
-        if ((f0 & f1 & f2 & f3 & kPair) && !((f0 | f1 | f2 | f3) & invalidBit)) {
+        if ((f0 & f1 & f2 & f3 & kPair) && !((f0 | f1 | f2 | f3) & (invalidBit | privateBit))) {
           hanzi += 4;
           common += ((f0 & kCommon) + (f1 & kCommon) + (f2 & kCommon) + (f3 & kCommon)) / kCommon;
           auto count = [&](std::uint8_t bit) {
@@ -200,12 +217,20 @@ struct UnitScan {
         }
       }
       if (p[i] < 0x80) {
-        i += n - i >= 8 ? AsciiRun(p + i) : 1;
+        const std::size_t ascii = n - i >= 8 ? AsciiRun(p + i) : 1;
+        if (privateBit && privateUse == 0)
+          breaks += static_cast<std::size_t>(std::count(p + i, p + i + ascii, '\n'));
+        i += ascii;
         continue;
       }
       if (i + 1 == n && !final && (kind[p[i]] & kOpensPair)) break;  // its pair may follow
       const std::uint8_t f = info[TwoBytes(p[i], i + 1 < n ? p[i + 1] : 0)];
       if ((f & invalidBit) && invalid++ == 0) firstInvalid = offset + i;
+      if ((f & privateBit) && privateUse++ == 0) {
+        firstPrivateLine = breaks + 1;
+        firstPrivate[0] = p[i];
+        firstPrivate[1] = p[i + 1];
+      }
       hanzi += f & kPair;
       common += (f & kCommon) != 0;
       if (f & kPair) Weigh(f);
@@ -335,7 +360,7 @@ struct EncodingGuard::State {
       : source(s),
         isUtf8(s == Utf8Descriptor()),
         utf8(isUtf8),
-        own(isUtf8 ? *CodePages().front() : s, true),
+        own(isUtf8 ? *CodePages().front() : s, true, !isUtf8),
         others(Rival(own.encoding), isUtf8) {}
   const Encoding& source;
   const bool isUtf8;
@@ -429,6 +454,14 @@ std::optional<std::string> EncodingGuard::Verdict() {
                      ClearerReading(s.others.evidence, s.own.evidence) == Clearer::kFirst;
   if (other)
     return "看来是 " + std::string(s.others.encoding.name) + " 文本，不是 " + name + " 文本";
+  if (s.own.privateUse > 0) {
+    char bytes[16];
+    std::snprintf(bytes, sizeof bytes, "0x%02X 0x%02X", s.own.firstPrivate[0],
+                  s.own.firstPrivate[1]);
+    return "含有 " + std::to_string(s.own.privateUse) + " 处 " + name +
+           " 读作私用区字符的字节，第一处是第 " + std::to_string(s.own.firstPrivateLine) +
+           " 行的 " + bytes + "，可能是 " + std::string(s.source.fuller().name) + " 文本";
+  }
   return std::nullopt;
 }
 

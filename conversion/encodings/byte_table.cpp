@@ -54,13 +54,13 @@ std::unique_ptr<ByteTable> Compose(const ByteTable& first, const ByteTable& seco
       if (o.size() == 2) {
         const unsigned o1 = o[1] & 0xFF;
         if (Consumed(second, o0, o1) != 2) return nullptr;
-        result = second.entry[TwoBytes(o0, o1)];
+        result = second.entry[TwoBytes(o0, o1)] | (first.entry[TwoBytes(a, b)] & kLossBit);
         continue;
       }
       Bytes next = Consumed(first, a, b) == 1 ? opening[b] : anyOpening;
       next.set(0);
       if ((next & ~aloneAfter[o0]).any()) return nullptr;
-      result = second.entry[TwoBytes(o0, 0)];
+      result = second.entry[TwoBytes(o0, 0)] | (first.entry[TwoBytes(a, b)] & kLossBit);
     }
   }
   Finish(*table);
@@ -71,6 +71,7 @@ namespace {
 struct Positions {
   const unsigned char* p;
   unsigned char* w;
+  std::uint32_t entries;  // those put, or-ed together
 };
 
 // Converts the units that begin before stop, reading at most up to end. Writes at
@@ -78,7 +79,9 @@ struct Positions {
 Positions Block(const ByteTable& table, const unsigned char* p, const unsigned char* stop,
                 const unsigned char* end, unsigned char* w) {
   const std::uint32_t* entry = table.entry;
-  auto put = [&w](std::uint32_t e) {
+  std::uint32_t entries = 0;
+  auto put = [&w, &entries](std::uint32_t e) {
+    entries |= e;
     const std::uint16_t out = static_cast<std::uint16_t>(e);
     std::memcpy(w, &out, 2);
     w += e >> 24;
@@ -123,12 +126,13 @@ Positions Block(const ByteTable& table, const unsigned char* p, const unsigned c
     put(e);
     p += e & kPairBit ? 2 : 1;
   }
-  return {p, w};
+  return {p, w, entries};
 }
 }  // namespace
 
-void ApplyByteTable(const ByteTable& table, std::string_view text, std::string& out) {
+bool ApplyByteTable(const ByteTable& table, std::string_view text, std::string& out) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint32_t entries = 0;  // or-ed together
   const auto end = p + text.size();
   std::size_t used = out.size();
   constexpr std::size_t kSlack = 32;
@@ -147,8 +151,10 @@ void ApplyByteTable(const ByteTable& table, std::string_view text, std::string& 
     Positions at = Block(table, p, stop, end, base + used);
     p = at.p;
     used = static_cast<std::size_t>(at.w - base);
+    entries |= at.entries;
   }
   out.resize(used);
+  return (entries & kLossBit) != 0;
 }
 
 }  // namespace orvela

@@ -33,13 +33,16 @@ struct ByteTable {
   // The unit that begins with byte a, followed by byte b (0 after the last byte,
   // which no code page takes as a trail byte), at entry[TwoBytes(a, b)]: bits 0-15
   // its output bytes as TwoBytes, bits 24-31 how many of them count (1 or 2), bit 16
-  // set when the unit is a pair. Builders fill the output and its length; Finish
-  // sets the rest.
+  // set when the unit is a pair, bit 23 (kLossBit) when it is a character that the
+  // output lacks and writes as "?". Builders fill the output, its length and the loss
+  // bit, and may keep flags of their own in bits 17-22; Finish sets the pair bit.
   std::uint32_t entry[65536] = {};
   bool asciiKept = false;  // bytes below 0x80 come out as they are
 };
 
 inline constexpr std::uint32_t kPairBit = 1u << 16;
+// A character lost to "?": never set for a unit that is no character, nor for "?" itself.
+inline constexpr std::uint32_t kLossBit = 1u << 23;
 
 constexpr std::uint32_t Entry(std::uint16_t out, unsigned length) {
   return out | length << 24;
@@ -76,7 +79,7 @@ void Finish(ByteTable& table);
 // cut `first`'s output into other units than `first` wrote).
 std::unique_ptr<ByteTable> Compose(const ByteTable& first, const ByteTable& second);
 
-// Appends the conversion of text to out.
-void ApplyByteTable(const ByteTable& table, std::string_view text, std::string& out);
+// Appends the conversion of text to out; true when a unit with kLossBit was among it.
+bool ApplyByteTable(const ByteTable& table, std::string_view text, std::string& out);
 
 }  // namespace orvela

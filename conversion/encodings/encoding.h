@@ -42,6 +42,12 @@ struct Encoding {
   // whose tables are their transforms' own.
   const CodePageChars& (*chars)();
   const CodePageEncoding& (*encoding)();
+  // For a code page whose private-use readings real text holds as characters of a fuller
+  // encoding (Big5's HKSCS characters and user-defined areas, which Microsoft's Big5 reads
+  // as private use), that encoding: a file holding such a unit is left alone, suggesting
+  // it, rather than written with private-use characters or "?". nullptr when the code
+  // page's private use is the text's own (GBK's user-defined areas are GB18030's too).
+  const Encoding& (*fuller)() = nullptr;
 
   bool operator==(const Encoding& other) const { return this == &other; }
 };

@@ -1,5 +1,7 @@
 // One step of a conversion over bytes: appends what text becomes to out. Steps that are
-// byte tables say so, so that two in a row can be fused into one pass.
+// byte tables say so, so that two in a row can be fused into one pass. Steps that may
+// write "?" for a character the target lacks say when they may have, cheaply, and count
+// such characters exactly in a pass of their own, run only then.
 #pragma once
 
 #include <functional>
@@ -7,12 +9,17 @@
 #include <string_view>
 
 #include "conversion/encodings/byte_table.h"
+#include "conversion/encodings/loss_tally.h"
 
 namespace orvela {
 
 struct TextStep {
-  std::function<void(std::string_view text, std::string& out)> append;
+  // True when a character of text may have become "?" for want of a form in the target.
+  std::function<bool(std::string_view text, std::string& out)> append;
   const ByteTable* table = nullptr;  // the step is this table alone
+  // Adds to tally every character of text that append writes as "?" for want of a form
+  // in the target; empty for a step that never does.
+  std::function<void(std::string_view text, LossTally& tally)> tally = {};
 };
 
 }  // namespace orvela

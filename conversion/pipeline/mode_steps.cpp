@@ -35,39 +35,52 @@ std::vector<TextStep> Steps(const ModeRow& row, CharMapping mapping) {
 }  // namespace
 
 // Two byte tables in a row become one where they compose, so that the text is read once.
-ModeSteps::ModeSteps(const ModeRow& row, CharMapping mapping) {
-  for (TextStep& step : Steps(row, mapping)) {
+ModeSteps::ModeSteps(const ModeRow& row, CharMapping mapping) : unfused_(Steps(row, mapping)) {
+  for (const TextStep& step : unfused_) {
     if (!steps_.empty() && steps_.back().table && step.table) {
       if (std::unique_ptr<ByteTable> both = Compose(*steps_.back().table, *step.table)) {
         const ByteTable* table = both.get();
         fused_.push_back(std::move(both));
-        steps_.back() = {
-            [table](std::string_view text, std::string& out) { ApplyByteTable(*table, text, out); },
-            table};
+        steps_.back() = {[table](std::string_view text, std::string& out) {
+                           return ApplyByteTable(*table, text, out);
+                         },
+                         table};
         continue;
       }
     }
-    steps_.push_back(std::move(step));
+    steps_.push_back(step);
   }
 }
 
 ModeSteps::~ModeSteps() = default;
 
-void ModeSteps::Append(std::string_view text, std::string& out, std::string& scratch) const {
+bool ModeSteps::Append(std::string_view text, std::string& out, std::string& scratch) const {
   if (steps_.empty()) {
     out += text;
-    return;
+    return false;
   }
   // Every step but the last writes into scratch (or, from the second on, a buffer of its own).
   std::string between;
   std::string_view in = text;
+  bool lossy = false;
   for (std::size_t i = 0; i + 1 < steps_.size(); ++i) {
     std::string& to = i % 2 == 0 ? scratch : between;
     to.clear();
-    steps_[i].append(in, to);
+    lossy |= steps_[i].append(in, to);
     in = to;
   }
-  steps_.back().append(in, out);
+  return steps_.back().append(in, out) || lossy;
+}
+
+void ModeSteps::Tally(std::string_view text, LossTally& tally) const {
+  std::string in(text), out;
+  for (const TextStep& step : unfused_) {
+    if (step.tally) step.tally(in, tally);
+    if (&step == &unfused_.back()) break;
+    out.clear();
+    step.append(in, out);
+    in.swap(out);
+  }
 }
 
 const ModeSteps& StepsOf(ConversionMode mode, CharMapping mapping) {
@@ -79,9 +92,9 @@ const ModeSteps& StepsOf(ConversionMode mode, CharMapping mapping) {
   return *steps;
 }
 
-void AppendMode(ConversionMode mode, std::string_view text, CharMapping mapping, std::string& out,
+bool AppendMode(ConversionMode mode, std::string_view text, CharMapping mapping, std::string& out,
                 std::string& scratch) {
-  StepsOf(mode, mapping).Append(text, out, scratch);
+  return StepsOf(mode, mapping).Append(text, out, scratch);
 }
 
 std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start) {
@@ -92,9 +105,12 @@ std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start)
   return start;
 }
 
-std::string ApplyMode(ConversionMode mode, std::string_view text, CharMapping mapping) {
+std::string ApplyMode(ConversionMode mode, std::string_view text, CharMapping mapping,
+                      LossTally* lost) {
   std::string out, scratch;
-  AppendMode(mode, WithoutDroppedMark(mode, text), mapping, out, scratch);
+  text = WithoutDroppedMark(mode, text);
+  if (AppendMode(mode, text, mapping, out, scratch) && lost)
+    StepsOf(mode, mapping).Tally(text, *lost);
   return out;
 }
 

@@ -23,12 +23,16 @@ class ModeSteps {
   ~ModeSteps();
 
   // Appends the conversion of a piece of text to out; scratch holds the text between two
-  // steps.
-  void Append(std::string_view text, std::string& out, std::string& scratch) const;
+  // steps. True when a character may have become "?" for want of a form in the target.
+  bool Append(std::string_view text, std::string& out, std::string& scratch) const;
+  // Adds to tally the characters of text that Append writes as "?" for want of a form in
+  // the target: a second pass, step by step, for text that Append says may hold some.
+  void Tally(std::string_view text, LossTally& tally) const;
 
  private:
   std::vector<TextStep> steps_;
   std::vector<std::unique_ptr<ByteTable>> fused_;  // tables that do two steps in one pass
+  std::vector<TextStep> unfused_;                  // the steps one by one, for Tally
 };
 
 // The steps of a mode of the table, built at first use; thread-safe.
@@ -38,12 +42,14 @@ const ModeSteps& StepsOf(ConversionMode mode, CharMapping mapping);
 // encoding is dropped when the text leaves that encoding.
 std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start);
 
-// The whole text converted (a mark it starts with dropped as above).
+// The whole text converted (a mark it starts with dropped as above); with lost, the characters
+// written as "?" for want of a form in the target are tallied there.
 std::string ApplyMode(ConversionMode mode, std::string_view text,
-                      CharMapping mapping = CharMapping::kPhrases);
+                      CharMapping mapping = CharMapping::kPhrases, LossTally* lost = nullptr);
 // A piece of text converted, appending to out (no mark is dropped); scratch holds the text between
 // two steps. A caller that converts many pieces keeps both, so that their memory is set up once.
-void AppendMode(ConversionMode mode, std::string_view text, CharMapping mapping, std::string& out,
+// True when a character may have become "?" (StepsOf(mode, mapping).Tally counts them).
+bool AppendMode(ConversionMode mode, std::string_view text, CharMapping mapping, std::string& out,
                 std::string& scratch);
 
 // Why the text is not to be converted in the mode (the encoding check, and for Unicode text

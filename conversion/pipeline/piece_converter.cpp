@@ -60,13 +60,20 @@ void PieceConverter::Finish(const Sink& sink) {
 }
 
 void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
+  const std::size_t start = converted_;
+  converted_ += piece.size();
   if (!started_) {
     piece = WithoutDroppedMark(mode_, piece);
     started_ = true;
   }
   if (piece.empty()) return;
   out_.clear();
-  AppendMode(mode_, piece, mapping_, out_, scratch_);
+  if (AppendMode(mode_, piece, mapping_, out_, scratch_)) {
+    LossTally tally;
+    StepsOf(mode_, mapping_).Tally(piece, tally);
+    if (tally.count > 0 && lost_.count == 0) lost_ = {0, tally.first, start, tally.breaksBefore};
+    lost_.count += tally.count;
+  }
   if (headDone_) {
     sink(out_);
     return;

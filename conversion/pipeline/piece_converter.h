@@ -16,9 +16,21 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/encodings/loss_tally.h"
 #include "conversion/pipeline/mode_table.h"
 
 namespace orvela {
+
+// The characters written as "?" for want of a form in the target: how many, the first, and
+// where it is: the offset in the text of the piece that holds it and the line breaks in that
+// piece before it. The lines before the piece are left to the caller, which has the text,
+// so that no piece is scanned for line breaks unless it holds such a character.
+struct LostCharacters {
+  std::size_t count = 0;
+  char32_t first = 0;
+  std::size_t pieceStart = 0;
+  std::size_t breaksInPiece = 0;
+};
 
 struct PieceLimits {
   // How many bytes are converted at a time. A longer stretch without a place to cut it
@@ -47,6 +59,8 @@ class PieceConverter {
   void Push(std::string_view bytes, const Sink& sink);
   // The text has ended: converts and hands over the rest.
   void Finish(const Sink& sink);
+  // Of the text converted so far.
+  const LostCharacters& Lost() const { return lost_; }
 
  private:
   void Convert(std::string_view piece, const Sink& sink);
@@ -64,8 +78,10 @@ class PieceConverter {
   std::size_t room_ = 0;
   std::string out_, scratch_;  // one piece converted, and between a mode's two steps
   bool started_ = false;       // the text's start (and a byte-order mark there) is past
-  bool headDone_ = false;      // the tag step has run: converted bytes pass straight on
-  std::string head_;           // converted bytes held for the tag step
+  std::size_t converted_ = 0;  // bytes of the text before the next piece
+  LostCharacters lost_;
+  bool headDone_ = false;  // the tag step has run: converted bytes pass straight on
+  std::string head_;       // converted bytes held for the tag step
 };
 
 }  // namespace orvela

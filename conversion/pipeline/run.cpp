@@ -30,6 +30,23 @@ namespace orvela {
 namespace {
 
 constexpr const char* kZeroByte = "含有零字节，不是文本文件";
+constexpr const char* kQuestionMarkedHeading = "以下文件已转换，但目标编码中没有的字符写成了“?”：";
+
+// The line breaks in the first n bytes of the file: read again only when a character was lost,
+// so that the conversion itself never counts lines.
+std::size_t BreaksBefore(int fd, std::size_t n) {
+  std::string buffer(std::min<std::size_t>(n, 1 << 20), '\0');
+  std::size_t breaks = 0;
+  for (std::size_t at = 0; at < n;) {
+    const ssize_t got =
+        ::pread(fd, buffer.data(), std::min(buffer.size(), n - at), static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    breaks += static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + got, '\n'));
+    at += static_cast<std::size_t>(got);
+  }
+  return breaks;
+}
 
 // Whether what is handed over, piece by piece, is the old text again: each piece is compared
 // with the old text's bytes at the same place.
@@ -125,11 +142,15 @@ constexpr std::size_t kCheckAsideFrom = 8 << 20;
 // reason: nothing is written, so the file keeps its inode and times).
 class ConvertedText : public NewText {
  public:
+  // Once made: how many characters the target lacked and became "?", and the first.
+  const std::optional<std::string>& Lost() const { return lost_; }
+
   ConvertedText(ConversionMode mode, const RunOptions& options, std::size_t size,
                 std::function<void(std::size_t)> read)
       : mode_(mode), options_(options), size_(size), read_(std::move(read)) {}
 
   std::optional<std::string> Make(int from, const Put& put) override {
+    lost_.reset();
     PieceConverter converter(mode_, options_.mapping,
                              CharsetTagDirection(mode_, options_.alterCharsetTag), options_.pieces);
     std::optional<EncodingGuard> guard;
@@ -177,6 +198,9 @@ class ConvertedText : public NewText {
     if (coverage)
       if (std::optional<std::string> lacking = coverage->Verdict()) return lacking;
     converter.Finish(sink);
+    if (const LostCharacters& lost = converter.Lost(); lost.count > 0)
+      lost_ = DescribeLacking(lost.count, RowOf(mode_).target->name, lost.first,
+                              1 + BreaksBefore(from, lost.pieceStart) + lost.breaksInPiece);
     read_ = nullptr;  // a second pass over the same file is no progress
     if (same.Same()) return std::string();
     return std::nullopt;
@@ -187,6 +211,7 @@ class ConvertedText : public NewText {
   const RunOptions& options_;
   std::size_t size_;
   std::function<void(std::size_t)> read_;
+  std::optional<std::string> lost_;
 };
 
 std::uint64_t SizeOf(const std::string& path) {
@@ -236,7 +261,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mo
       progress.bytesDone += n;
       options.progress(progress);
     };
-    std::optional<std::string> why;
+    std::optional<std::string> why, lost;
     OpenedFile file = OpenListedFile(path, refuse);
     if (!file.fd.valid()) {
       why = std::move(file.whyNot);
@@ -246,6 +271,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mo
                          options.progress ? std::function<void(std::size_t)>(reached) : nullptr);
       try {
         why = SafeRewrite(file.at, text, path);
+        lost = text.Lost();
       } catch (const ReplacedOrChanged& e) {
         why = e.what();
       } catch (const std::bad_alloc&) {
@@ -257,6 +283,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mo
       report.leftAlone.push_back({path, std::move(*why)});
     } else {
       ++report.converted;
+      if (lost) report.questionMarked.push_back({path, std::move(*lost)});
     }
   }
   return report;
@@ -269,6 +296,9 @@ std::string CompletionSummary(const RunReport& report) {
   if (!report.leftAlone.empty())
     summary += "\n已转换 " + std::to_string(report.converted) + " 个文件，" +
                std::to_string(report.leftAlone.size()) + " 个文件未改动。";
+  if (!report.questionMarked.empty())
+    summary += "\n" + std::to_string(report.questionMarked.size()) +
+               " 个文件中有目标编码没有的字符，已写成“?”。";
   return summary;
 }
 
@@ -278,6 +308,10 @@ std::string CompletionDetails(const RunReport& report, bool displayNames) {
   if (!report.leftAlone.empty()) details = "以下文件未改动：";
   for (const LeftAlone& file : report.leftAlone)
     details += "\n" + shown(file.path) + "：" + file.reason;
+  if (!report.questionMarked.empty())
+    details += (details.empty() ? "" : "\n\n") + std::string(kQuestionMarkedHeading);
+  for (const QuestionMarked& file : report.questionMarked)
+    details += "\n" + shown(file.path) + "：" + file.what;
   if (!report.notReached.empty())
     details += (details.empty() ? "" : "\n\n") + std::string("以下文件未转换：");
   for (const std::string& path : report.notReached) details += "\n" + shown(path);

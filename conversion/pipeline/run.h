@@ -21,8 +21,15 @@ struct LeftAlone {
 // The reason given for a file listed again, under the same or another name.
 inline constexpr const char* kSameFileAsBefore = "与前面列出的文件是同一个文件";
 
+// A file converted with characters that the target lacks written as "?".
+struct QuestionMarked {
+  std::string path;
+  std::string what;  // how many, and the first with its line
+};
+
 struct RunReport {
   std::vector<LeftAlone> leftAlone;
+  std::vector<QuestionMarked> questionMarked;
   std::size_t converted = 0;            // files done: rewritten, or already as converted
   std::vector<std::string> notReached;  // when the run was stopped: the files after it
 };
@@ -60,11 +67,13 @@ RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mo
                         const RunOptions& options);
 
 // "编码转换完成！" and, when files were left alone, how many were converted and how many
-// not; for a stopped run, "编码转换已停止" and how many files were converted.
+// not, and when characters became "?", in how many files; for a stopped run, "编码转换已停止"
+// and how many files were converted.
 std::string CompletionSummary(const RunReport& report);
 
-// "以下文件未改动：" and a line per file left alone with its reason, then for a stopped run
-// "以下文件未转换：" and the files not reached; empty when there is neither. With
+// "以下文件未改动：" and a line per file left alone with its reason, then under a heading of
+// its own a line per file with characters written as "?", then for a stopped run
+// "以下文件未转换：" and the files not reached; empty when there is none. With
 // displayNames the paths are decoded for showing, else they are the bytes listed.
 std::string CompletionDetails(const RunReport& report, bool displayNames);
 

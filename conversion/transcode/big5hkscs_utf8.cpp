@@ -31,11 +31,16 @@ void AppendBig5HkscsToUtf8(std::string_view big5hkscs, std::string& out) {
   }
 }
 
-void AppendUtf8ToBig5Hkscs(std::string_view utf8, std::string& out) {
+bool Big5HkscsLacks(char32_t c) {
+  return !Big5HkscsTables().Of(c);
+}
+
+bool AppendUtf8ToBig5Hkscs(std::string_view utf8, std::string& out) {
   const Big5HkscsTable& table = Big5HkscsTables();
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::int32_t length = static_cast<std::int32_t>(utf8.size());
   out.reserve(out.size() + utf8.size());
+  bool lacking = false;
   for (std::int32_t i = 0; i < length;) {
     UChar32 c;
     U8_NEXT(p, i, length, c);
@@ -56,8 +61,10 @@ void AppendUtf8ToBig5Hkscs(std::string_view utf8, std::string& out) {
         break;
       }
     }
+    lacking |= !entry;
     out += entry ? OutBytes(entry) : "?";
   }
+  return lacking;
 }
 
 }  // namespace orvela

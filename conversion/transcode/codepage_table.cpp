@@ -24,8 +24,11 @@ std::uint32_t Output(const std::optional<std::string>& target) {
 std::unique_ptr<ByteTable> Build(const char* sourceName, const char* targetName) {
   IcuCodePage source(sourceName), target(targetName);
   auto table = std::make_unique<ByteTable>();
+  // A character that becomes "?" is lost; a unit that is no character is not one.
   auto output = [&](const DecodedUnit& unit) {
-    return unit.kind == DecodedUnit::kChar ? Output(target.Encode(unit.cp, true)) : kQuestion;
+    if (unit.kind != DecodedUnit::kChar) return kQuestion;
+    const std::uint32_t o = Output(target.Encode(unit.cp, true));
+    return o == kQuestion && unit.cp != U'?' ? o | kLossBit : o;
   };
   std::optional<unsigned> firstLead;
   for (unsigned first = 0; first < 0x100; ++first) {

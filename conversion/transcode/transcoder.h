@@ -9,8 +9,9 @@ namespace orvela {
 
 // Any two different encodings: a transform made for the pair where there is one, else
 // `from` to UTF-8 and on to `to`. Between two encodings other than UTF-8, a unit that is
-// no character becomes U+FFFD where `to` has it, else "?". Throws std::logic_error when
-// from == to.
+// no character becomes U+FFFD where `to` has it, else "?". A character `to` lacks becomes
+// "?": the step says when it may have, and tallies such characters. Throws
+// std::logic_error when from == to.
 TextStep TranscodeStep(const Encoding& from, const Encoding& to);
 
 }  // namespace orvela

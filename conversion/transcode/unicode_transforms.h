@@ -13,9 +13,12 @@ namespace orvela {
 void AppendGb18030ToUtf8(std::string_view gb18030, std::string& out);
 void AppendUtf8ToGb18030(std::string_view utf8, std::string& out);
 
-// A pair that stands for two characters is written back from those two alone.
+// A pair that stands for two characters is written back from those two alone. Encoding:
+// true when a character Big5-HKSCS lacks became "?".
 void AppendBig5HkscsToUtf8(std::string_view big5hkscs, std::string& out);
-void AppendUtf8ToBig5Hkscs(std::string_view utf8, std::string& out);
+bool AppendUtf8ToBig5Hkscs(std::string_view utf8, std::string& out);
+// Whether Big5-HKSCS has no form of c.
+bool Big5HkscsLacks(char32_t c);
 
 // A lone surrogate, and a last odd byte, are units that are no character.
 void AppendUtf16LeToUtf8(std::string_view utf16, std::string& out);

@@ -107,7 +107,10 @@ inline void Put(unsigned char*& w, std::uint32_t entry) {
   w += entry >> 24;
 }
 
-void Encode(const CodePageEncoding& encoding, std::string_view text, std::string& out) {
+}  // namespace
+
+bool AppendUtf8ToCodePage(const CodePageEncoding& encoding, std::string_view text,
+                          std::string& out) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
   // Never longer than the UTF-8: two bytes at most for two or more; a step writes at
@@ -116,6 +119,7 @@ void Encode(const CodePageEncoding& encoding, std::string_view text, std::string
   unsigned char* w = room.At();
   const std::uint32_t* enc = encoding.encode.data();
   constexpr std::uint32_t kQuestion = OneByte('?');
+  bool lacking = false;  // a character the code page lacks (or an invalid sequence)
   while (p < end) {
     room.Ensure(w);
     if (*p < 0x80) {
@@ -131,6 +135,7 @@ void Encode(const CodePageEncoding& encoding, std::string_view text, std::string
       const char32_t c = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
       if (c >= 0x800 && (c & 0xF800) != 0xD800) {
         const std::uint32_t e = enc[c];
+        lacking |= !e;
         Put(w, e ? e : kQuestion);
         p += 3;
         continue;
@@ -140,12 +145,13 @@ void Encode(const CodePageEncoding& encoding, std::string_view text, std::string
     UChar32 c;
     U8_NEXT(p, k, static_cast<std::int32_t>(std::min<std::ptrdiff_t>(end - p, 4)), c);
     const std::uint32_t e = c >= 0 ? encoding.Of(static_cast<char32_t>(c)) : 0;
+    lacking |= !e;
     Put(w, e ? e : kQuestion);
     p += k;
   }
   room.Finish(w);
+  return lacking;
 }
-}  // namespace
 
 void AppendGbkToUtf8(std::string_view gbk, std::string& out) {
   Decode(GbkDecode(), gbk, out);
@@ -156,11 +162,11 @@ void AppendBig5ToUtf8(std::string_view big5, std::string& out) {
 }
 
 void AppendUtf8ToGbk(std::string_view utf8, std::string& out) {
-  Encode(Cp936Encoding(), utf8, out);
+  AppendUtf8ToCodePage(Cp936Encoding(), utf8, out);
 }
 
 void AppendUtf8ToBig5(std::string_view utf8, std::string& out) {
-  Encode(Cp950Encoding(), utf8, out);
+  AppendUtf8ToCodePage(Cp950Encoding(), utf8, out);
 }
 
 }  // namespace orvela

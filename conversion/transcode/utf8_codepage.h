@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/encodings/codepage_encoding.h"
+
 namespace orvela {
 
 // cp936 or cp950 to UTF-8, characters kept; a unit that is no character becomes U+FFFD.
@@ -16,5 +18,8 @@ void AppendBig5ToUtf8(std::string_view big5, std::string& out);
 // invalid sequence, becomes "?".
 void AppendUtf8ToGbk(std::string_view utf8, std::string& out);
 void AppendUtf8ToBig5(std::string_view utf8, std::string& out);
+// UTF-8 to the code page of `encoding` as above; true when a character it lacks became "?".
+bool AppendUtf8ToCodePage(const CodePageEncoding& encoding, std::string_view utf8,
+                          std::string& out);
 
 }  // namespace orvela

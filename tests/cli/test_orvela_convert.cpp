@@ -232,8 +232,13 @@ TEST(OrvelaConvert, AUtf8FileWithCharactersTheCodePageLacksIsLeftAloneUnlessForc
       std::string::npos)
       << refused.out;
   EXPECT_EQ(ReadFile(file), text);
+  // Forced, the file is converted with "?" for them, reported, and the status says so.
   Outcome forced = Convert({"--mode", "utf82gb", "--force", file});
-  EXPECT_EQ(forced.exit, 0);
+  EXPECT_EQ(forced.exit, 1);
+  EXPECT_NE(
+      forced.out.find(file + "：含有 2 个 GBK 中没有的字符，第一个是第 2 行的“\uD55C”（U+D55C）"),
+      std::string::npos)
+      << forced.out;
   EXPECT_EQ(ReadFile(file), Gbk("第一行\n第二行有“?”和“?”。\n"));
 
   Outcome filtered = Convert({"--mode", "utf82gb", "-"}, text);
@@ -242,8 +247,75 @@ TEST(OrvelaConvert, AUtf8FileWithCharactersTheCodePageLacksIsLeftAloneUnlessForc
   EXPECT_EQ(filtered.err,
             "orvela-convert: -: 含有 2 个 GBK 中没有的字符，第一个是第 2 行的“\uD55C”（U+D55C）\n");
   Outcome forcedFilter = Convert({"--mode", "utf82gb", "--force", "-"}, "\xEF\xBB\xBF" + text);
-  EXPECT_EQ(forcedFilter.exit, 0);
+  EXPECT_EQ(forcedFilter.exit, 1);
   EXPECT_EQ(forcedFilter.out, Gbk("第一行\n第二行有“?”和“?”。\n"));
+  EXPECT_EQ(forcedFilter.err,
+            "orvela-convert: -: 含有 2 个 GBK 中没有的字符，第一个是第 2 行的“\uD55C”（U+D55C），"
+            "已写成“?”\n");
+}
+
+// As iconv -c: characters the target lacks become "?", the file is converted, the report
+// lists it under its own heading with the first and its line, and the status is 1. The
+// 234 GB2312 hanzi Big5 lacks are such characters (傈), in gb2big5 and gbk2big5 alike.
+TEST(OrvelaConvert, CharactersTheTargetLacksAreReportedWithStatus1) {
+  testing::TempDir dir;
+  const std::string file = dir / "gbk.txt", clean = dir / "clean.txt";
+  const std::string text = "第一行？\n傈僳族的?\n傈\n";
+  for (const char* mode : {"gb2big5", "gbk2big5"}) {
+    SCOPED_TRACE(mode);
+    WriteFile(file, Gbk(text));
+    WriteFile(clean, Gbk("第一行\n"));
+    Outcome o = Convert({"--mode", mode, clean, file});
+    EXPECT_EQ(o.exit, 1);
+    EXPECT_EQ(o.out,
+              "编码转换完成！\n1 个文件中有目标编码没有的字符，已写成“?”。\n\n"
+              "以下文件已转换，但目标编码中没有的字符写成了“?”：\n" +
+                  file + "：含有 2 个 Big5 中没有的字符，第一个是第 2 行的“傈”（U+5088）\n");
+    EXPECT_EQ(ReadFile(file), Big5("第一行？\n") + "?" + Big5("僳族的?\n") + "?\n");
+    Outcome filtered = Convert({"--mode", mode, "-"}, Gbk(text));
+    EXPECT_EQ(filtered.exit, 1);
+    EXPECT_EQ(filtered.out, ReadFile(file));
+    EXPECT_EQ(filtered.err,
+              "orvela-convert: -: 含有 2 个 Big5 中没有的字符，第一个是第 2 行的“傈”（U+5088），"
+              "已写成“?”\n");
+  }
+  // A "?" of the source is no character lost.
+  WriteFile(file, Gbk("第一行?\n"));
+  EXPECT_EQ(Convert({"--mode", "gbk2big5", file}).exit, 0);
+}
+
+// Big5 bytes that Big5 reads as private use (电梯's 𨋢, HKSCS 0x9DF2) leave the file alone in
+// every Big5 mode, naming the bytes, the line and Big5-HKSCS; --force converts as before.
+TEST(OrvelaConvert, HkscsCharactersLeaveABig5FileAloneUnlessForced) {
+  testing::TempDir dir;
+  const std::string file = dir / "hkscs.txt";
+  const std::string big5 = Big5("香港\n電梯") + "\x9D\xF2" + Big5("嗎？\n");
+  const std::string reason =
+      "含有 1 处 Big5 读作私用区字符的字节，第一处是第 2 行的 0x9D 0xF2，可能是 Big5-HKSCS 文本";
+  const struct Case {
+    const char* mode;
+    std::string forced;
+    int forcedExit;
+  } cases[] = {{"big52gb", Gbk("香港\n电梯") + "?" + Gbk("吗？\n"), 1},
+               {"big52gbk", Gbk("香港\n電梯") + "?" + Gbk("嗎？\n"), 1},
+               {"big52utf8", "香港\n電梯\uECD4嗎？\n", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    WriteFile(file, big5);
+    Outcome refused = Convert({"--mode", c.mode, file});
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_EQ(refused.out,
+              "编码转换完成！\n已转换 0 个文件，1 个文件未改动。\n\n以下文件未改动：\n" + file +
+                  "：" + reason + "\n");
+    EXPECT_EQ(ReadFile(file), big5);
+    Outcome filtered = Convert({"--mode", c.mode, "-"}, big5);
+    EXPECT_EQ(filtered.exit, 1);
+    EXPECT_EQ(filtered.out, "");
+    EXPECT_EQ(filtered.err, "orvela-convert: -: " + reason + "\n");
+    Outcome forced = Convert({"--mode", c.mode, "--force", file});
+    EXPECT_EQ(forced.exit, c.forcedExit);
+    EXPECT_EQ(ReadFile(file), c.forced);
+  }
 }
 
 TEST(OrvelaConvert, TheCharsetTagIsRewrittenUnlessSwitchedOff) {

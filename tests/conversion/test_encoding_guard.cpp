@@ -161,6 +161,15 @@ TEST(EncodingGuard, PiecesOfAnySizeGiveTheWholeTextsVerdict) {
     }
 }
 
+bool HoldsPrivateUse(const std::string& utf8) {
+  // U+E000-U+F8FF: EE 80 80 to EF A3 BF.
+  for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
+    const auto a = static_cast<unsigned char>(utf8[i]), b = static_cast<unsigned char>(utf8[i + 1]);
+    if (a == 0xEE || (a == 0xEF && b <= 0xA3)) return true;
+  }
+  return false;
+}
+
 // No real text is refused in its own code page, whatever its length; in the other
 // code page's modes every file of 1 KB or more is, and short ones reading as rare
 // characters in their own code page are too.
@@ -180,17 +189,23 @@ TEST(EncodingGuard, RealTextPassesAndTheOtherCodePageIsCaught) {
     long tested = 0, falseAlarms = 0;
     long caught[4] = {}, total[4] = {};
     for (const std::string& sample : samples) {
+      const std::string text = k.converter ? k.converter->Convert(sample) : sample;
       std::string bytes;
       try {
-        bytes = testing::Encode(k.page, k.converter ? k.converter->Convert(sample) : sample);
+        bytes = testing::Encode(k.page, text);
       } catch (const std::runtime_error&) {
         continue;  // a character the code page lacks
       }
       if (!k.converter && !testing::InGb2312(bytes)) continue;
       if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
         continue;  // pure ASCII passes everywhere
-      ++tested;
       const std::optional<std::string> own = EncodingProblem(bytes, k.source);
+      if (k.source.fuller && HoldsPrivateUse(text)) {
+        // Big5 holds private use only where HKSCS characters are: refused by design.
+        EXPECT_NE(own.value_or("").find("可能是 Big5-HKSCS 文本"), std::string::npos) << sample;
+        continue;
+      }
+      ++tested;
       if (own) ++falseAlarms;
       EXPECT_EQ(own, std::nullopt) << k.name << ": " << sample;
       const int bucket = bytes.size() < 64     ? 0

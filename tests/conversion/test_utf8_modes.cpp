@@ -45,6 +45,22 @@ std::string Corpus() {
   return text;
 }
 
+// The text without its private-use characters (U+E000-U+F8FF, EE 80 80 to EF A3 BF): Big5
+// holds them only where HKSCS characters are, and a Big5 file holding them is left alone.
+std::string WithoutPrivateUse(const std::string& utf8) {
+  std::string kept;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto a = static_cast<unsigned char>(utf8[i]);
+    const auto b = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+    if (a == 0xEE || (a == 0xEF && b <= 0xA3)) {
+      i += 2;
+      continue;
+    }
+    kept += utf8[i];
+  }
+  return kept;
+}
+
 struct CodePage {
   const char* name;
   const char* icu;
@@ -123,7 +139,7 @@ TEST(Utf8Modes, FilesMakeTheRoundTripThroughUtf8ByteForByte) {
   struct Case {
     const CodePage& page;
     std::string bytes;  // what the code page holds of the text
-  } cases[] = {{kCodePages[0], Gbk(simplified)}, {kCodePages[1], Big5(taiwan)}};
+  } cases[] = {{kCodePages[0], Gbk(simplified)}, {kCodePages[1], Big5(WithoutPrivateUse(taiwan))}};
   for (const Case& c : cases) {
     ASSERT_GT(c.bytes.size(), std::size_t{1} << 20);
     WriteFile(path, c.bytes);

@@ -657,17 +657,21 @@ class MainWindowTest : public QObject {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QByteArrayList>("inputs");
     QTest::addColumn<QByteArrayList>("outputs");
-    // GBK 汉字 and Big5 漢字, each in a file of its own.
-    const std::string gbk = "\xBA\xBA\xD7\xD6", big5 = "\xBA\x7E\xA6\x72";
-    for (orvela::ConversionMode mode : orvela::ModesOn(orvela::ModePage::kChinese))
-      QTest::newRow(std::string(orvela::RowOf(mode).name).c_str())
-          << int(mode) << QByteArrayList{gbk.c_str(), big5.c_str()}
-          << QByteArrayList{QByteArray::fromStdString(orvela::ApplyMode(mode, gbk)),
-                            QByteArray::fromStdString(orvela::ApplyMode(mode, big5))};
     // 汉字 头发 (S) and 漢字 頭髮 (T) in each code page.
     const QByteArray gbkHanziS = "\xBA\xBA\xD7\xD6", gbkToufaS = "\xCD\xB7\xB7\xA2";
     const QByteArray gbkHanziT = "\x9D\x68\xD7\xD6", gbkToufaT = "\xEE\x5E\xF3\x8C";
     const QByteArray big5HanziT = "\xBA\x7E\xA6\x72", big5ToufaT = "\xC0\x59\xBE\x76";
+    // Two files in the mode's source code page: GBK 汉字 and 頭髮, or Big5 漢字 and 頭髮.
+    for (orvela::ConversionMode mode : orvela::ModesOn(orvela::ModePage::kChinese)) {
+      const bool fromBig5 = *orvela::RowOf(mode).source == orvela::Cp950Descriptor();
+      const QByteArrayList inputs = fromBig5 ? QByteArrayList{big5HanziT, big5ToufaT}
+                                             : QByteArrayList{gbkHanziS, gbkToufaT};
+      QByteArrayList outputs;
+      for (const QByteArray& input : inputs)
+        outputs << QByteArray::fromStdString(orvela::ApplyMode(mode, input.toStdString()));
+      QTest::newRow(std::string(orvela::RowOf(mode).name).c_str()) << int(mode) << inputs
+                                                                   << outputs;
+    }
     const QByteArray utf8HanziS = "\xE6\xB1\x89\xE5\xAD\x97";
     const QByteArray utf8ToufaS = "\xE5\xA4\xB4\xE5\x8F\x91";
     const QByteArray utf8HanziT = "\xE6\xBC\xA2\xE5\xAD\x97";
@@ -711,7 +715,17 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(button, Qt::LeftButton);
     for (std::size_t i = 0; i < files.size(); ++i)
       QCOMPARE(ReadFile(files[i]), outputs[int(i)].toStdString());
-    QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！"));
+    // A file with characters the target lacks (GBK 汉 in gbk2big5) is converted and counted.
+    int lossy = 0;
+    for (const QByteArray& input : inputs) {
+      orvela::LossTally lost;
+      orvela::ApplyMode(chosen, input.toStdString(), orvela::CharMapping::kPhrases, &lost);
+      lossy += lost.count > 0;
+    }
+    QCOMPARE(dialogs_->shown.back().text,
+             lossy == 0 ? U("编码转换完成！")
+                        : U("编码转换完成！\n") + QString::number(lossy) +
+                              U(" 个文件中有目标编码没有的字符，已写成“?”。"));
   }
 
   void convertShowsCompletionAndFilesLeftAlone() {
@@ -961,6 +975,55 @@ class MainWindowTest : public QObject {
     }
     TForm1 third;
     QVERIFY(third.ChkCheckEncoding->isChecked());
+  }
+
+  // Nothing is lost without a word. A Big5 file holding a pair Big5 reads as private use
+  // (电梯's 𨋢, HKSCS 0x9DF2) is left alone, naming it and Big5-HKSCS; unchecked, the check
+  // lets it be converted as before, and its "?" is reported. A GBK character Big5 lacks
+  // (镕) becomes "?", the file is converted and listed under its own heading.
+  void nothingIsLostWithoutAWord() {
+    TForm1& f = *form_;
+    const std::string hkscs = Temp("hkscs.txt"), gbk = Temp("gbk.txt");
+    // 香港, a line break and 電梯𨋢 (HKSCS 0x9DF2) in Big5
+    const std::string big5 = "\xAD\xBB\xB4\xE4\n\xB9\x71\xB1\xE8\x9D\xF2\n";
+    WriteFile(hkscs, big5);
+    f.ListModel->Append(hkscs);
+    f.RbBig52GB->setChecked(true);
+    dialogs_->answers = {true};
+    QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);
+    QCOMPARE(ReadFile(hkscs), big5);
+    QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！\n已转换 0 个文件，1 个文件未改动。"));
+    QVERIFY(dialogs_->shown.back().details.endsWith(
+        U("：含有 1 处 Big5 读作私用区字符的字节，第一处是第 2 行的 0x9D 0xF2，可能是 "
+          "Big5-HKSCS 文本")));
+
+    f.PageControl2->setCurrentWidget(f.TabSheet5);
+    QTest::mouseClick(f.ChkCheckEncoding, Qt::LeftButton, {}, QPoint(8, 10));
+    QVERIFY(!f.ChkCheckEncoding->isChecked());
+    f.PageControl2->setCurrentWidget(f.TabSheet6);
+    dialogs_->answers = {true};
+    QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);
+    QCOMPARE(ReadFile(hkscs), std::string("\xCF\xE3\xB8\xDB\n\xB5\xE7\xCC\xDD?\n"));
+    QCOMPARE(dialogs_->shown.back().text,
+             U("编码转换完成！\n1 个文件中有目标编码没有的字符，已写成“?”。"));
+    QVERIFY(dialogs_->shown.back().details.startsWith(
+        U("以下文件已转换，但目标编码中没有的字符写成了“?”：\n")));
+    QVERIFY(dialogs_->shown.back().details.endsWith(
+        U("：含有 1 个 GBK 中没有的字符，第一个是第 2 行的“\uECD4”（U+ECD4）")));
+
+    f.ListModel->Clear();
+    WriteFile(gbk, "\xB5\xDA\xD2\xBB\n\xE9\x46\n");  // 第一, a line break and 镕 in GBK
+    f.ListModel->Append(gbk);
+    f.RbGBK2Big5->setChecked(true);
+    dialogs_->answers = {true};
+    QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);
+    QCOMPARE(ReadFile(gbk), std::string("\xB2\xC4\xA4\x40\n?\n"));
+    QCOMPARE(dialogs_->shown.back().text,
+             U("编码转换完成！\n1 个文件中有目标编码没有的字符，已写成“?”。"));
+    QCOMPARE(dialogs_->shown.back().details,
+             U("以下文件已转换，但目标编码中没有的字符写成了“?”：\n") +
+                 QFile::decodeName(gbk.c_str()) +
+                 U("：含有 1 个 Big5 中没有的字符，第一个是第 2 行的“镕”（U+9555）"));
   }
 
   // The list shows a name in GBK, Big5 or neither as text a person can read; the

@@ -1,0 +1,38 @@
+#include "conversion/transcode/lost_characters.h"
+
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace orvela {
+
+void TallyTableLosses(const ByteTable& table, const CodePageChars& source, std::string_view text,
+                      LossTally& tally) {
+  auto p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < n;) {
+    const std::uint16_t unit = TwoBytes(p[i], i + 1 < n ? p[i + 1] : 0);
+    const std::uint32_t e = table.entry[unit];
+    if (e & kLossBit) tally.Add(source.decode[unit], breaks);
+    breaks += p[i] == '\n';
+    i += e & kPairBit ? 2 : 1;
+  }
+}
+
+void TallyUtf8Losses(std::string_view utf8, bool (*lacks)(char32_t), LossTally& tally) {
+  auto p = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto n = static_cast<std::int32_t>(utf8.size());
+  std::size_t breaks = 0;
+  for (std::int32_t i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      breaks += p[i++] == '\n';
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(p, i, n, c);
+    if (c >= 0 && lacks(static_cast<char32_t>(c))) tally.Add(static_cast<char32_t>(c), breaks);
+  }
+}
+
+}  // namespace orvela
