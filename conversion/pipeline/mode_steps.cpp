@@ -54,22 +54,39 @@ ModeSteps::ModeSteps(const ModeRow& row, CharMapping mapping) : unfused_(Steps(r
 
 ModeSteps::~ModeSteps() = default;
 
-bool ModeSteps::Append(std::string_view text, std::string& out, std::string& scratch) const {
+bool ModeSteps::Append(std::string_view text, std::string& out, std::string& scratch,
+                       LossTally* tally) const {
   if (steps_.empty()) {
     out += text;
     return false;
   }
+  // A step that may have lost characters is tallied over the text it read, still at hand;
+  // a fused table has no tally of its own, so the text goes through the steps again.
+  bool lossy = false, again = false;
+  auto step = [&](const TextStep& s, std::string_view in, std::string& to) {
+    if (!s.append(in, to)) return;
+    lossy = true;
+    if (!tally) return;
+    if (s.tally)
+      s.tally(in, *tally);
+    else
+      again = true;
+  };
   // Every step but the last writes into scratch (or, from the second on, a buffer of its own).
   std::string between;
   std::string_view in = text;
-  bool lossy = false;
   for (std::size_t i = 0; i + 1 < steps_.size(); ++i) {
     std::string& to = i % 2 == 0 ? scratch : between;
     to.clear();
-    lossy |= steps_[i].append(in, to);
+    step(steps_[i], in, to);
     in = to;
   }
-  return steps_.back().append(in, out) || lossy;
+  step(steps_.back(), in, out);
+  if (again) {
+    *tally = {};
+    Tally(text, *tally);
+  }
+  return lossy;
 }
 
 void ModeSteps::Tally(std::string_view text, LossTally& tally) const {
@@ -109,8 +126,7 @@ std::string ApplyMode(ConversionMode mode, std::string_view text, CharMapping ma
                       LossTally* lost) {
   std::string out, scratch;
   text = WithoutDroppedMark(mode, text);
-  if (AppendMode(mode, text, mapping, out, scratch) && lost)
-    StepsOf(mode, mapping).Tally(text, *lost);
+  StepsOf(mode, mapping).Append(text, out, scratch, lost);
   return out;
 }
 

@@ -23,8 +23,11 @@ class ModeSteps {
   ~ModeSteps();
 
   // Appends the conversion of a piece of text to out; scratch holds the text between two
-  // steps. True when a character may have become "?" for want of a form in the target.
-  bool Append(std::string_view text, std::string& out, std::string& scratch) const;
+  // steps. True when a character may have become "?" for want of a form in the target;
+  // with tally, those characters are added to it (from the text a step read where it can,
+  // else by Tally).
+  bool Append(std::string_view text, std::string& out, std::string& scratch,
+              LossTally* tally = nullptr) const;
   // Adds to tally the characters of text that Append writes as "?" for want of a form in
   // the target: a second pass, step by step, for text that Append says may hold some.
   void Tally(std::string_view text, LossTally& tally) const;

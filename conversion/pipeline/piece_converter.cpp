@@ -68,9 +68,8 @@ void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   }
   if (piece.empty()) return;
   out_.clear();
-  if (AppendMode(mode_, piece, mapping_, out_, scratch_)) {
-    LossTally tally;
-    StepsOf(mode_, mapping_).Tally(piece, tally);
+  LossTally tally;
+  if (StepsOf(mode_, mapping_).Append(piece, out_, scratch_, &tally)) {
     if (tally.count > 0 && lost_.count == 0) lost_ = {0, tally.first, start, tally.breaksBefore};
     lost_.count += tally.count;
   }

@@ -1,5 +1,8 @@
 #include "conversion/transcode/lost_characters.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -12,6 +15,25 @@ void TallyTableLosses(const ByteTable& table, const CodePageChars& source, std::
   const std::size_t n = text.size();
   std::size_t breaks = 0;
   for (std::size_t i = 0; i < n;) {
+    // As fast as the conversion itself: ASCII eight bytes at a time, and four pairs at a
+    // time where none is lost.
+    if (n - i >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, p + i, 8);
+      if (const unsigned ascii = table.asciiKept ? LeadingAscii(eight) : 0) {
+        breaks += static_cast<std::size_t>(std::count(p + i, p + i + ascii, '\n'));
+        i += ascii;
+        continue;
+      }
+      const std::uint32_t e0 = table.entry[LoadTwoBytes(p + i)],
+                          e1 = table.entry[LoadTwoBytes(p + i + 2)],
+                          e2 = table.entry[LoadTwoBytes(p + i + 4)],
+                          e3 = table.entry[LoadTwoBytes(p + i + 6)];
+      if ((e0 & e1 & e2 & e3 & kPairBit) && !((e0 | e1 | e2 | e3) & kLossBit)) {
+        i += 8;
+        continue;
+      }
+    }
     const std::uint16_t unit = TwoBytes(p[i], i + 1 < n ? p[i + 1] : 0);
     const std::uint32_t e = table.entry[unit];
     if (e & kLossBit) tally.Add(source.decode[unit], breaks);
