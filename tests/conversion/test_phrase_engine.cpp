@@ -18,28 +18,15 @@
 #include "conversion/chinese/utf8_units.h"
 #include "conversion/encodings/encoding.h"
 #include "conversion/encodings/icu_codepage.h"
+#include "tests/conversion/code_points.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
 
 namespace orvela {
 namespace {
 
-std::u32string Chars(std::string_view utf8) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  std::u32string out(static_cast<std::size_t>(u.countChar32()), U'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  u.toUTF32(reinterpret_cast<UChar32*>(out.data()), static_cast<int32_t>(out.size()), status);
-  return out;
-}
-
-std::string Utf8(std::u32string_view chars) {
-  std::string out;
-  icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(chars.data()),
-                                static_cast<int32_t>(chars.size()))
-      .toUTF8String(out);
-  return out;
-}
+using testing::Chars;
+using testing::Utf8;
 
 // A chain and the dictionaries it points to.
 struct OwnedChain {

@@ -19,6 +19,7 @@
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/transcode/transforms.h"
 #include "tests/conversion/by_character.h"
+#include "tests/conversion/code_points.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
 
@@ -30,22 +31,8 @@ using testing::MapSc2TcByChar;
 using testing::Big5;
 using testing::Gbk;
 
-std::u32string Chars(std::string_view utf8) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  std::u32string out(static_cast<std::size_t>(u.countChar32()), U'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  u.toUTF32(reinterpret_cast<UChar32*>(out.data()), static_cast<int32_t>(out.size()), status);
-  return out;
-}
-
-std::string Utf8(std::u32string_view chars) {
-  std::string out;
-  icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(chars.data()),
-                                static_cast<int32_t>(chars.size()))
-      .toUTF8String(out);
-  return out;
-}
+using testing::Chars;
+using testing::Utf8;
 
 const opencc::SimpleConverter& OpenCC(const char* config) {
   static opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json");
