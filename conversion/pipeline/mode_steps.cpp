@@ -109,11 +109,6 @@ const ModeSteps& StepsOf(ConversionMode mode, CharMapping mapping) {
   return *steps;
 }
 
-bool AppendMode(ConversionMode mode, std::string_view text, CharMapping mapping, std::string& out,
-                std::string& scratch) {
-  return StepsOf(mode, mapping).Append(text, out, scratch);
-}
-
 std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start) {
   const ModeRow& row = RowOf(mode);
   const std::string_view mark = row.source->mark;

@@ -49,12 +49,6 @@ std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start)
 // written as "?" for want of a form in the target are tallied there.
 std::string ApplyMode(ConversionMode mode, std::string_view text,
                       CharMapping mapping = CharMapping::kPhrases, LossTally* lost = nullptr);
-// A piece of text converted, appending to out (no mark is dropped); scratch holds the text between
-// two steps. A caller that converts many pieces keeps both, so that their memory is set up once.
-// True when a character may have become "?" (StepsOf(mode, mapping).Tally counts them).
-bool AppendMode(ConversionMode mode, std::string_view text, CharMapping mapping, std::string& out,
-                std::string& scratch);
-
 // Why the text is not to be converted in the mode (the encoding check, and for Unicode text
 // going to a code page, characters the code page lacks), or nullopt.
 std::optional<std::string> SourceProblem(ConversionMode mode, std::string_view text);

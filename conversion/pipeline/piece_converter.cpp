@@ -12,7 +12,7 @@ PieceConverter::PieceConverter(ConversionMode mode, CharMapping mapping, int tag
                                PieceLimits limits)
     : mode_(mode),
       source_(*RowOf(mode).source),
-      mapping_(mapping),
+      steps_(StepsOf(mode, mapping)),
       tagDirection_(tagDirection),
       limits_(limits),
       headDone_(tagDirection == 0) {
@@ -69,7 +69,7 @@ void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   if (piece.empty()) return;
   out_.clear();
   LossTally tally;
-  if (StepsOf(mode_, mapping_).Append(piece, out_, scratch_, &tally)) {
+  if (steps_.Append(piece, out_, scratch_, &tally)) {
     if (tally.count > 0 && lost_.count == 0) lost_ = {0, tally.first, start, tally.breaksBefore};
     lost_.count += tally.count;
   }

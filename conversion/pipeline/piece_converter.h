@@ -21,6 +21,8 @@
 
 namespace orvela {
 
+class ModeSteps;
+
 // The characters written as "?" for want of a form in the target: how many, the first, and
 // where it is: the offset in the text of the piece that holds it and the line breaks in that
 // piece before it. The lines before the piece are left to the caller, which has the text,
@@ -69,7 +71,7 @@ class PieceConverter {
 
   ConversionMode mode_;
   const Encoding& source_;
-  CharMapping mapping_;
+  const ModeSteps& steps_;  // the mode's, looked up once
   int tagDirection_;
   PieceLimits limits_;
   std::string in_;            // bytes not yet converted, then room for more

@@ -19,6 +19,7 @@
 #include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/opencc_dictionary.h"
 #include "conversion/chinese/phrase_chain.h"
+#include "tests/conversion/code_points.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
 #include "tests/conversion/utf8_reference.h"
@@ -34,22 +35,8 @@ const opencc::SimpleConverter& OpenCC(const std::string& name) {
   return *converter;
 }
 
-std::u32string Chars(std::string_view utf8) {
-  std::u32string out;
-  const auto n = static_cast<std::int32_t>(utf8.size());
-  for (std::int32_t i = 0; i < n;) {
-    UChar32 c;
-    U8_NEXT(utf8.data(), i, n, c);
-    out.push_back(static_cast<char32_t>(c));
-  }
-  return out;
-}
-
-std::string Utf8(const std::u32string& chars) {
-  std::string out;
-  testing::AppendCharsAsUtf8(chars, out);
-  return out;
-}
+using testing::Chars;
+using testing::Utf8;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
