@@ -1,6 +1,8 @@
 #include "cli/arguments.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace orvela::cli {
 
@@ -8,6 +10,7 @@ namespace {
 constexpr const char* kUsageHead =
     "Usage: orvela-convert --mode MODE [--no-charset-tag] [--by-char] [--force] [--quiet] FILE...\n"
     "       orvela-convert --mode MODE [--by-char] [--force] -\n"
+    "       orvela-convert [--from FROM] --to TO [--s2t | --t2s] [OPTION]... FILE... | -\n"
     "       orvela-convert --detect FILE...\n"
     "       orvela-convert --help | --version\n"
     "\n"
@@ -42,6 +45,16 @@ constexpr const char* kUsageTail =
     "lacks), the file is converted and listed under its own heading with how many, the\n"
     "first and its line, and the status is 1 (as iconv's '-c' has it); with '-' this\n"
     "goes to standard error.\n"
+    "\n"
+    "--from and --to convert between any two encodings, with an optional step from\n"
+    "simplified to traditional characters (--s2t, as s2tw) or back (--t2s, as tw2s).\n"
+    "FROM is auto (the default), gbk, gb18030, big5, big5-hkscs, utf-8, utf-16le or\n"
+    "utf-16be; TO is utf-8, gb18030, gbk, big5, big5-hkscs, utf-16le or utf-16be.\n"
+    "With auto, each file's encoding is found as --detect finds it: a file it cannot\n"
+    "tell is left alone with the reason, a file already in TO (or only ASCII) counts as\n"
+    "done and is not written, and the report names each file's encoding. So one run\n"
+    "takes a mixed folder to UTF-8:  orvela-convert --to utf-8 *.txt\n"
+    "UTF-16 is written with a byte-order mark, and read without one only when named.\n"
     "\n"
     "--detect changes nothing: it prints a line for each FILE, the path, a tab, the\n"
     "encoding found (ascii, utf-8, utf-16le, utf-16be, gbk, gb18030, big5, big5-hkscs\n"
@@ -85,11 +98,36 @@ Arguments Bad(std::string problem) {
 }
 }  // namespace
 
+namespace {
+// An encoding by the name --from and --to take: its declared name.
+const Encoding* EncodingNamed(std::string_view name) {
+  for (const Encoding* e : Encodings())
+    if (e->declaredName == name) return e;
+  return nullptr;
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; nullopt when missing.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       std::string_view name) {
+  const std::string& arg = args[i];
+  if (arg.size() > name.size() && arg[name.size()] == '=') return arg.substr(name.size() + 1);
+  if (i + 1 == args.size()) return std::nullopt;
+  return args[++i];
+}
+
+bool IsOption(const std::string& arg, std::string_view name) {
+  return arg == name ||
+         (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+}  // namespace
+
 Arguments ParseArguments(const std::vector<std::string>& args) {
   Arguments parsed;
   std::string modeName;
   bool haveMode = false;
   bool optionsEnded = false;
+  std::optional<std::string> from, to;
+  const ChineseConversion* chinese = nullptr;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -112,28 +150,49 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       parsed.force = true;
     } else if (arg == "--quiet" || arg == "-q") {
       parsed.quiet = true;
-    } else if (arg == "--mode" || arg.starts_with("--mode=")) {
+    } else if (IsOption(arg, "--mode")) {
       if (haveMode) return Bad("--mode given more than once");
-      if (arg == "--mode") {
-        if (i + 1 == args.size()) return Bad("--mode needs a MODE");
-        modeName = args[++i];
-      } else {
-        modeName = arg.substr(7);
-      }
+      std::optional<std::string> value = OptionValue(args, i, "--mode");
+      if (!value) return Bad("--mode needs a MODE");
+      modeName = *value;
       haveMode = true;
+    } else if (IsOption(arg, "--from") || IsOption(arg, "--to")) {
+      const bool isFrom = IsOption(arg, "--from");
+      std::optional<std::string>& slot = isFrom ? from : to;
+      const char* option = isFrom ? "--from" : "--to";
+      if (slot) return Bad(std::string(option) + " given more than once");
+      slot = OptionValue(args, i, option);
+      if (!slot) return Bad(std::string(option) + " needs an encoding");
+    } else if (arg == "--s2t" || arg == "--t2s") {
+      if (chinese) return Bad("--s2t and --t2s given together or twice");
+      chinese = arg == "--s2t" ? &kS2tw : &kTw2s;
     } else {
       return Bad("unknown option '" + arg + "'");
     }
   }
   if (parsed.action == Action::kDetect) {
-    if (haveMode) return Bad("--detect takes no --mode");
+    if (haveMode || from || to || chinese) return Bad("--detect takes no conversion");
     if (parsed.files.empty()) return Bad("no FILE given");
     return parsed;
   }
-  if (!haveMode) return Bad("no --mode given");
-  std::optional<ConversionMode> mode = ModeFromName(modeName);
-  if (!mode) return Bad("unknown mode '" + modeName + "'");
-  parsed.mode = *mode;
+  if (haveMode) {
+    if (from || to || chinese)
+      return Bad("--mode cannot be combined with --from, --to, --s2t or --t2s");
+    std::optional<ConversionMode> mode = ModeFromName(modeName);
+    if (!mode) return Bad("unknown mode '" + modeName + "'");
+    parsed.conversion = RowOf(*mode);
+  } else if (to) {
+    const Encoding* source = nullptr;
+    if (from && *from != "auto") {
+      source = EncodingNamed(*from);
+      if (!source) return Bad("unknown encoding '" + *from + "' for --from");
+    }
+    const Encoding* target = EncodingNamed(*to);
+    if (!target) return Bad("unknown encoding '" + *to + "' for --to");
+    parsed.conversion = Composed(source, chinese, *target);
+  } else {
+    return Bad(from || chinese ? "no --to given" : "no --mode given");
+  }
   if (parsed.files.empty()) return Bad("no FILE given");
   bool filter = false;
   for (const std::string& file : parsed.files) filter |= file == "-";

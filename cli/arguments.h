@@ -12,7 +12,9 @@ enum class Action { kHelp, kVersion, kConvertFiles, kFilter, kDetect, kBadUsage 
 
 struct Arguments {
   Action action = Action::kBadUsage;
-  ConversionMode mode = ConversionMode::RbGB2GBK;
+  // A mode of the table, or what --from, --to and --s2t/--t2s compose (source nullptr:
+  // each file's own, detected).
+  Conversion conversion = RowOf(ConversionMode::RbGB2GBK);
   bool alterCharsetTag = true;
   CharMapping mapping = CharMapping::kPhrases;
   bool force = false;  // convert without the encoding check

@@ -15,6 +15,7 @@
 #include "cli/detect_files.h"
 #include "cli/progress_line.h"
 #include "conversion/detect/codepage_coverage.h"
+#include "conversion/detect/detector.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/run.h"
 
@@ -79,19 +80,30 @@ int main(int argc, char** argv) {
   try {
     if (args.action == cli::Action::kFilter) {
       const std::string input = ReadStandardInput();
-      if (!args.force) {
-        if (const std::optional<std::string> why = SourceProblem(args.mode, input)) {
+      Conversion conversion = args.conversion;
+      bool checked = !args.force;
+      if (!conversion.source) {
+        const Detection found = DetectEncoding(input);
+        if (found.kind == Detection::Kind::kUnknown) {
+          std::cerr << "orvela-convert: -: " << found.reason << '\n';
+          return kNotAllConverted;
+        }
+        conversion.source = found.encoding ? found.encoding : &Utf8Descriptor();
+        checked = false;
+      }
+      if (checked) {
+        if (const std::optional<std::string> why = SourceProblem(conversion, input)) {
           std::cerr << "orvela-convert: -: " << *why << '\n';
           return kNotAllConverted;
         }
       }
       LossTally lost;
-      if (!WriteAll(STDOUT_FILENO, ApplyMode(args.mode, input, args.mapping, &lost)))
+      if (!WriteAll(STDOUT_FILENO, ApplyConversion(conversion, input, args.mapping, &lost)))
         throw std::runtime_error("cannot write standard output");
       if (lost.count > 0) {
         // As iconv -c: the text is written, and the status says something was dropped.
         std::cerr << "orvela-convert: -: "
-                  << DescribeLacking(lost.count, RowOf(args.mode).target->name, lost.first,
+                  << DescribeLacking(lost.count, conversion.target->name, lost.first,
                                      1 + lost.breaksBefore)
                   << "，已写成“?”\n";
         return kNotAllConverted;
@@ -108,7 +120,7 @@ int main(int argc, char** argv) {
         options.progress = [&](const RunProgress& p) { WriteAll(STDERR_FILENO, line.Update(p)); };
       RunReport report;
       try {
-        report = RunConversion(args.files, args.mode, options);
+        report = RunConversion(args.files, args.conversion, options);
       } catch (...) {
         WriteAll(STDERR_FILENO, line.Clear());
         throw;

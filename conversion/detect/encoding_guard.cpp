@@ -9,10 +9,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "conversion/detect/detector.h"
 #include "conversion/detect/text_evidence.h"
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/encodings/encoding.h"
+#include "conversion/transcode/transcoder.h"
 
 namespace orvela {
 
@@ -374,10 +376,68 @@ struct EncodingGuard::State {
   std::string recent;          // the last kRecent of them, while own and others wait
 };
 
-EncodingGuard::EncodingGuard(const Encoding& source) : state_(std::make_unique<State>(source)) {}
+// A source whose readings the code-page scans do not weigh (GB18030, Big5-HKSCS, UTF-16):
+// its bytes must all be characters of it, and the detector must not find the text clearly
+// in another family (UTF-8 text is mostly valid GB18030 too).
+struct EncodingGuard::Wide {
+  explicit Wide(const Encoding& s) : source(s), toUtf8(TranscodeStep(s, Utf8Descriptor())) {}
+  const Encoding& source;
+  TextStep toUtf8;
+  Detector detector;
+  std::string carry;   // a unit cut at the end of a piece
+  bool begun = false;  // the first bytes (and a mark there) are past
+  long invalid = 0;    // units that are no character
+  long line = 1, firstInvalidLine = 0;
+
+  void Read(std::string_view units) {
+    std::string utf8;
+    toUtf8.append(units, utf8);
+    // U+FFFD stands for the units that are none; a file holding the character itself
+    // is as rare as it is useless.
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      if (utf8[i] == '\n') ++line;
+      if (utf8.compare(i, 3, "\xEF\xBF\xBD") == 0) {
+        if (invalid++ == 0) firstInvalidLine = line;
+        i += 2;
+      }
+    }
+  }
+  void Feed(std::string_view piece) {
+    detector.Feed(piece);
+    carry.append(piece);
+    auto p = reinterpret_cast<const unsigned char*>(carry.data());
+    const auto end = p + carry.size();
+    std::size_t at = 0;
+    // The last four bytes wait: a unit there may go on in the next piece.
+    while (carry.size() - at > 4) at += source.unitLength(p + at, end);
+    Read(std::string_view(carry).substr(0, at));
+    carry.erase(0, at);
+  }
+  std::optional<std::string> Verdict() {
+    Read(carry);
+    const Detection found = detector.Verdict();
+    const std::string name(source.name);
+    if (found.kind == Detection::Kind::kEncoding && found.encoding->family != source.family)
+      return "看来是 " + std::string(found.encoding->name) + " 文本，不是 " + name + " 文本";
+    if (found.kind == Detection::Kind::kAscii && !source.asciiCompatible)
+      return "只有 ASCII 字符，不是 " + name + " 文本";
+    if (invalid > 0)
+      return "含有 " + std::to_string(invalid) + " 处 " + name + " 中无效的字节序列，第一处在第 " +
+             std::to_string(firstInvalidLine) + " 行";
+    return std::nullopt;
+  }
+};
+
+EncodingGuard::EncodingGuard(const Encoding& source) {
+  if (source.chars || source == Utf8Descriptor())
+    state_ = std::make_unique<State>(source);
+  else
+    wide_ = std::make_unique<Wide>(source);
+}
 EncodingGuard::~EncodingGuard() = default;
 
 void EncodingGuard::Feed(std::string_view piece) {
+  if (wide_) return wide_->Feed(piece);
   State& s = *state_;
   if (s.head.size() < 4) s.head.append(piece.substr(0, 4 - s.head.size()));
   if (s.ascii)
@@ -404,6 +464,7 @@ void EncodingGuard::Feed(std::string_view piece) {
 }
 
 bool EncodingGuard::Settled() const {
+  if (wide_) return false;
   if (state_->head.size() < 4) return false;
   const std::optional<std::string> mark = ByteOrderMark(state_->head);
   return mark && !(state_->isUtf8 && *mark == "UTF-8");
@@ -431,6 +492,7 @@ std::optional<std::string> EncodingGuard::Utf8Verdict(State& s) {
 }
 
 std::optional<std::string> EncodingGuard::Verdict() {
+  if (wide_) return wide_->Verdict();
   State& s = *state_;
   Finish(s.utf8, s.utf8Carry);
   Finish(s.own, s.ownCarry);

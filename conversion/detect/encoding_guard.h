@@ -14,8 +14,8 @@
 
 namespace orvela {
 
-// Why the text is not to be converted from `source` (a code page or UTF-8) (the reason the
-// completion message gives), or nullopt when it may be. Pure ASCII always may.
+// Why the text is not to be converted from `source` (the reason the completion message
+// gives), or nullopt when it may be. Pure ASCII always may (in an ASCII-compatible source).
 std::optional<std::string> EncodingProblem(std::string_view text, const Encoding& source);
 
 // The same judgement over a text given in pieces of any size: all its evidence adds up
@@ -35,8 +35,10 @@ class EncodingGuard {
 
  private:
   struct State;
+  struct Wide;
   static std::optional<std::string> Utf8Verdict(State& s);
-  std::unique_ptr<State> state_;
+  std::unique_ptr<State> state_;  // GBK, Big5 and UTF-8: their readings weighed
+  std::unique_ptr<Wide> wide_;    // the others: valid, and not clearly another encoding
 };
 
 // How much of the text reads as common characters in one code page: the evidence

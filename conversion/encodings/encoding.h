@@ -24,6 +24,9 @@ struct Encoding {
   std::string_view family;
   // The byte-order mark a file of it may begin with; empty when it has none.
   std::string_view mark;
+  // A file made in it from another encoding begins with the mark (a UTF-16 file is read
+  // without one only when named explicitly).
+  bool markWritten = false;
   // Every character of Unicode has bytes in it.
   bool unicode;
   // ASCII text is itself in it, and no byte below 0x30 nor any of ':' to '?' is ever

@@ -1,30 +1,28 @@
 #include "conversion/pipeline/charset_tag.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/ascii_case.h"
 #include "base/safe_rewrite.h"
 #include "base/whole_file.h"
 #include "conversion/pipeline/mode_table.h"
+#include "conversion/transcode/transcoder.h"
 
 namespace orvela {
 
 namespace {
 
-// One rewrite: the declared names of the old encoding become the new name, the head read
-// in the new encoding.
-struct CharsetStep {
-  const Encoding* from;
-  const Encoding* to;
-  std::string_view newName;
-  bool operator==(const CharsetStep&) const = default;
-};
+using CharsetStep = CharsetRewrite;
 
 // The distinct rewrites of the modes whose declaration follows the bytes, numbered from 1
 // (the direction) in the order of the mode table.
@@ -32,22 +30,67 @@ const std::vector<CharsetStep>& CharsetSteps() {
   static const std::vector<CharsetStep> steps = [] {
     std::vector<CharsetStep> all;
     for (const ModeRow& row : ModeRows()) {
-      if (!row.tagFollows) continue;
-      const CharsetStep step{row.source, row.target,
-                             row.tagName.empty() ? row.target->declaredName : row.tagName};
-      if (std::find(all.begin(), all.end(), step) == all.end()) all.push_back(step);
+      const std::optional<CharsetStep> step = CharsetRewriteOf(row, true);
+      if (step && std::find(all.begin(), all.end(), *step) == all.end()) all.push_back(*step);
     }
     return all;
   }();
   return steps;
 }
 
-// The scan reads markup byte by byte, which only an ASCII-compatible encoding allows.
-const CharsetStep& StepOf(int direction) {
-  const CharsetStep& step = CharsetSteps().at(static_cast<std::size_t>(direction - 1));
-  if (!step.to->asciiCompatible)
-    throw std::logic_error("no charset declaration scan in " + std::string(step.to->name));
-  return step;
+// Text in an encoding that is not ASCII-compatible (UTF-16), one byte per unit: the ASCII
+// character the unit is, or 0x80 for any other; the scan reads it as it reads ASCII-
+// compatible text, and an offset in it is a unit's index.
+struct Narrowed {
+  std::string text;
+  std::size_t unit = 1;  // bytes per unit of the original
+};
+
+// Each ASCII character by its unit's bytes in the encoding (packed), and the unit's length.
+struct AsciiUnits {
+  std::unordered_map<std::uint32_t, char> chars;
+  std::size_t unit = 1;
+};
+
+std::uint32_t Packed(std::string_view unit) {
+  std::uint32_t packed = 0;
+  for (char c : unit) packed = packed << 8 | static_cast<unsigned char>(c);
+  return packed;
+}
+
+const AsciiUnits& AsciiUnitsOf(const Encoding& encoding) {
+  static std::mutex mutex;
+  static std::map<const Encoding*, AsciiUnits> made;
+  std::lock_guard lock(mutex);
+  AsciiUnits& units = made[&encoding];
+  if (units.chars.empty()) {
+    const TextStep step = TranscodeStep(Utf8Descriptor(), encoding);
+    for (char c = 0; c >= 0; ++c) {
+      std::string bytes;
+      step.append(std::string_view(&c, 1), bytes);
+      units.unit = bytes.size();
+      units.chars[Packed(bytes)] = c;
+    }
+  }
+  return units;
+}
+
+Narrowed Narrow(const Encoding& encoding, std::string_view text) {
+  const AsciiUnits& ascii = AsciiUnitsOf(encoding);
+  const std::size_t unit = ascii.unit;
+  Narrowed narrowed{{}, unit};
+  narrowed.text.reserve(text.size() / unit);
+  for (std::size_t i = 0; i + unit <= text.size(); i += unit) {
+    const auto found = ascii.chars.find(Packed(text.substr(i, unit)));
+    narrowed.text += found == ascii.chars.end() ? '\x80' : found->second;
+  }
+  return narrowed;
+}
+
+// The encoding the scan reads: the file's own, or for narrowed text one where each byte is
+// a character.
+const Encoding& ScanEncoding(const CharsetStep& step) {
+  return step.to->asciiCompatible ? *step.to : Utf8Descriptor();
 }
 
 // The length of the character at i: '<', '>', quotes, '=', spaces and line breaks are
@@ -186,14 +229,23 @@ std::size_t Past(std::string_view s, std::size_t i, std::string_view marker) {
 
 }  // namespace
 
+std::optional<CharsetRewrite> CharsetRewriteOf(const Conversion& conversion, bool optionOn) {
+  if (!optionOn || !conversion.tagFollows || *conversion.source == *conversion.target)
+    return std::nullopt;
+  return CharsetRewrite{
+      conversion.source, conversion.target,
+      conversion.tagName.empty() ? conversion.target->declaredName : conversion.tagName};
+}
+
 int CharsetTagDirection(ConversionMode mode, bool optionOn) {
-  const ModeRow& row = RowOf(mode);
-  if (!optionOn || !row.tagFollows) return 0;
-  const std::string_view name = row.tagName.empty() ? row.target->declaredName : row.tagName;
+  const std::optional<CharsetStep> step = CharsetRewriteOf(RowOf(mode), optionOn);
+  if (!step) return 0;
   const std::vector<CharsetStep>& steps = CharsetSteps();
-  const auto found =
-      std::find(steps.begin(), steps.end(), CharsetStep{row.source, row.target, name});
-  return static_cast<int>(found - steps.begin()) + 1;
+  return static_cast<int>(std::find(steps.begin(), steps.end(), *step) - steps.begin()) + 1;
+}
+
+const CharsetRewrite& CharsetRewriteOf(int direction) {
+  return CharsetSteps().at(static_cast<std::size_t>(direction - 1));
 }
 
 int LastCharsetTagDirection() {
@@ -216,9 +268,9 @@ struct HeadScan {
   std::size_t end = std::string_view::npos;
 };
 
-HeadScan ScanHead(int direction, std::string_view s) {
-  const CharsetStep& step = StepOf(direction);
-  const Encoding& encoding = *step.to;
+// s: text in the step's ScanEncoding.
+HeadScan ScanHead(const CharsetStep& step, std::string_view s) {
+  const Encoding& encoding = ScanEncoding(step);
   // A zero byte ends the text that is looked at.
   s = s.substr(0, std::min(s.find('\0'), s.size()));
   HeadScan scan;
@@ -251,20 +303,72 @@ HeadScan ScanHead(int direction, std::string_view s) {
 }
 }  // namespace
 
-bool AlterCharsetTagText(int direction, std::string& text) {
-  const HeadScan scan = ScanHead(direction, text);
-  const std::string_view replacement = StepOf(direction).newName;
-  // From the back, so that the earlier offsets stay true.
+bool AlterCharsetTagText(const CharsetRewrite& rewrite, std::string& text) {
+  if (rewrite.to->asciiCompatible) {
+    const HeadScan scan = ScanHead(rewrite, text);
+    // From the back, so that the earlier offsets stay true.
+    for (auto it = scan.found.rbegin(); it != scan.found.rend(); ++it)
+      text.replace(it->begin, it->end - it->begin, rewrite.newName);
+    return !scan.found.empty();
+  }
+  const Narrowed narrowed = Narrow(*rewrite.to, text);
+  const HeadScan scan = ScanHead(rewrite, narrowed.text);
+  std::string name;
+  TranscodeStep(Utf8Descriptor(), *rewrite.to).append(rewrite.newName, name);
+  const std::size_t unit = narrowed.unit;
   for (auto it = scan.found.rbegin(); it != scan.found.rend(); ++it)
-    text.replace(it->begin, it->end - it->begin, replacement);
+    text.replace(it->begin * unit, (it->end - it->begin) * unit, name);
   return !scan.found.empty();
 }
 
-std::optional<std::size_t> CharsetHeadEnd(int direction, std::string_view text) {
-  const std::size_t end = ScanHead(direction, text).end;
-  // The marker's name must be followed by a byte that shows where it ends.
+bool AlterCharsetTagText(int direction, std::string& text) {
+  return AlterCharsetTagText(CharsetRewriteOf(direction), text);
+}
+
+std::optional<std::size_t> CharsetHeadEnd(const CharsetRewrite& rewrite, std::string_view text) {
+  std::size_t unit = 1;
+  Narrowed narrowed;
+  if (!rewrite.to->asciiCompatible) {
+    narrowed = Narrow(*rewrite.to, text);
+    text = narrowed.text;
+    unit = narrowed.unit;
+  }
+  const std::size_t end = ScanHead(rewrite, text).end;
+  // The marker's name must be followed by a character that shows where it ends.
   if (end == std::string_view::npos || text.size() - end < 7) return std::nullopt;
-  return end;
+  return end * unit;
+}
+
+std::optional<std::size_t> CharsetHeadEnd(int direction, std::string_view text) {
+  return CharsetHeadEnd(CharsetRewriteOf(direction), text);
+}
+
+std::optional<std::size_t> LineEndAfter(const CharsetRewrite& rewrite, std::string_view text,
+                                        std::size_t at) {
+  std::size_t unit = 1;
+  Narrowed narrowed;
+  if (!rewrite.to->asciiCompatible) {
+    narrowed = Narrow(*rewrite.to, text);
+    text = narrowed.text;
+    unit = narrowed.unit;
+  }
+  const std::size_t lineEnd = text.find_first_of("\r\n", at / unit);
+  if (lineEnd == std::string_view::npos || (text[lineEnd] == '\r' && lineEnd + 1 == text.size()))
+    return std::nullopt;
+  const bool crlf = text[lineEnd] == '\r' && text[lineEnd + 1] == '\n';
+  return (lineEnd + (crlf ? 2 : 1)) * unit;
+}
+
+std::size_t LastLineEnd(const CharsetRewrite& rewrite, std::string_view text) {
+  std::size_t unit = 1;
+  Narrowed narrowed;
+  if (!rewrite.to->asciiCompatible) {
+    narrowed = Narrow(*rewrite.to, text);
+    text = narrowed.text;
+    unit = narrowed.unit;
+  }
+  const std::size_t lastBreak = text.find_last_of("\r\n");
+  return lastBreak == std::string_view::npos ? 0 : (lastBreak + 1) * unit;
 }
 
 int AlterCharsetTag(int direction, const std::string& path) {
@@ -272,7 +376,8 @@ int AlterCharsetTag(int direction, const std::string& path) {
   try {
     WholeFile file = ReadWholeFile(path);
     if (!file.bytes) return 0;
-    if (AlterCharsetTagText(direction, *file.bytes)) SafeRewrite(file.at, *file.bytes, path);
+    if (AlterCharsetTagText(CharsetRewriteOf(direction), *file.bytes))
+      SafeRewrite(file.at, *file.bytes, path);
     return 1;
   } catch (const std::exception&) {
     return 0;

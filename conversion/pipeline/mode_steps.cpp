@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "conversion/detect/codepage_coverage.h"
@@ -12,30 +13,35 @@
 namespace orvela {
 
 namespace {
-std::vector<TextStep> Steps(const ModeRow& row, CharMapping mapping) {
-  const Encoding& source = *row.source;
-  const Encoding& target = *row.target;
+std::vector<TextStep> Steps(const Conversion& conversion, CharMapping mapping) {
+  if (!conversion.source) throw std::logic_error("no steps before the source is known");
+  const Encoding& source = *conversion.source;
+  const Encoding& target = *conversion.target;
+  const Encoding& utf8 = Utf8Descriptor();
   std::vector<TextStep> steps;
-  auto transcode = [&] {
-    if (source != target) steps.push_back(TranscodeStep(source, target));
+  auto transcode = [&](const Encoding& from, const Encoding& to) {
+    if (from != to) steps.push_back(TranscodeStep(from, to));
   };
-  if (!row.chinese) {
-    transcode();
+  if (!conversion.chinese) {
+    transcode(source, target);
   } else if (ConvertsIn(source)) {
-    steps.push_back(ChineseStep(*row.chinese, mapping, source, target));
-    transcode();
+    steps.push_back(ChineseStep(*conversion.chinese, mapping, source, target));
+    transcode(source, target);
   } else if (ConvertsIn(target)) {
-    transcode();
-    steps.push_back(ChineseStep(*row.chinese, mapping, target, target));
+    transcode(source, target);
+    steps.push_back(ChineseStep(*conversion.chinese, mapping, target, target));
   } else {
-    throw std::logic_error("no Chinese conversion for mode " + std::string(row.name));
+    transcode(source, utf8);
+    steps.push_back(ChineseStep(*conversion.chinese, mapping, utf8, utf8));
+    transcode(utf8, target);
   }
   return steps;
 }
 }  // namespace
 
 // Two byte tables in a row become one where they compose, so that the text is read once.
-ModeSteps::ModeSteps(const ModeRow& row, CharMapping mapping) : unfused_(Steps(row, mapping)) {
+ModeSteps::ModeSteps(const Conversion& conversion, CharMapping mapping)
+    : unfused_(Steps(conversion, mapping)) {
   for (const TextStep& step : unfused_) {
     if (!steps_.empty() && steps_.back().table && step.table) {
       if (std::unique_ptr<ByteTable> both = Compose(*steps_.back().table, *step.table)) {
@@ -100,41 +106,63 @@ void ModeSteps::Tally(std::string_view text, LossTally& tally) const {
   }
 }
 
-const ModeSteps& StepsOf(ConversionMode mode, CharMapping mapping) {
+const ModeSteps& StepsOf(const Conversion& conversion, CharMapping mapping) {
+  using Key = std::tuple<const Encoding*, const ChineseConversion*, const Encoding*, CharMapping>;
   static std::mutex mutex;
-  static std::map<std::pair<ConversionMode, CharMapping>, std::unique_ptr<ModeSteps>> built;
+  static std::map<Key, std::unique_ptr<ModeSteps>> built;
   std::lock_guard<std::mutex> lock(mutex);
-  std::unique_ptr<ModeSteps>& steps = built[{mode, mapping}];
-  if (!steps) steps = std::make_unique<ModeSteps>(RowOf(mode), mapping);
+  std::unique_ptr<ModeSteps>& steps =
+      built[{conversion.source, conversion.chinese, conversion.target, mapping}];
+  if (!steps) steps = std::make_unique<ModeSteps>(conversion, mapping);
   return *steps;
 }
 
-std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start) {
-  const ModeRow& row = RowOf(mode);
-  const std::string_view mark = row.source->mark;
-  if (!mark.empty() && *row.target != *row.source && start.starts_with(mark))
+const ModeSteps& StepsOf(ConversionMode mode, CharMapping mapping) {
+  return StepsOf(RowOf(mode), mapping);
+}
+
+std::string_view WithoutDroppedMark(const Conversion& conversion, std::string_view start) {
+  const std::string_view mark = conversion.source->mark;
+  if (!mark.empty() && *conversion.target != *conversion.source && start.starts_with(mark))
     start.remove_prefix(mark.size());
   return start;
 }
 
-std::string ApplyMode(ConversionMode mode, std::string_view text, CharMapping mapping,
-                      LossTally* lost) {
-  std::string out, scratch;
-  text = WithoutDroppedMark(mode, text);
-  StepsOf(mode, mapping).Append(text, out, scratch, lost);
+std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start) {
+  return WithoutDroppedMark(RowOf(mode), start);
+}
+
+std::string_view MarkWritten(const Conversion& conversion) {
+  const Encoding& target = *conversion.target;
+  return target.markWritten && target != *conversion.source ? target.mark : std::string_view();
+}
+
+std::string ApplyConversion(const Conversion& conversion, std::string_view text,
+                            CharMapping mapping, LossTally* lost) {
+  std::string out(MarkWritten(conversion)), scratch;
+  text = WithoutDroppedMark(conversion, text);
+  StepsOf(conversion, mapping).Append(text, out, scratch, lost);
   return out;
 }
 
+std::string ApplyMode(ConversionMode mode, std::string_view text, CharMapping mapping,
+                      LossTally* lost) {
+  return ApplyConversion(RowOf(mode), text, mapping, lost);
+}
+
 // The coverage check reads UTF-8.
-bool ChecksCoverage(const ModeRow& row) {
-  return *row.source == Utf8Descriptor() && !row.target->unicode;
+bool ChecksCoverage(const Conversion& conversion) {
+  return *conversion.source == Utf8Descriptor() && !conversion.target->unicode;
+}
+
+std::optional<std::string> SourceProblem(const Conversion& conversion, std::string_view text) {
+  if (std::optional<std::string> why = EncodingProblem(text, *conversion.source)) return why;
+  if (ChecksCoverage(conversion)) return LackingCharacters(text, *conversion.target);
+  return std::nullopt;
 }
 
 std::optional<std::string> SourceProblem(ConversionMode mode, std::string_view text) {
-  const ModeRow& row = RowOf(mode);
-  if (std::optional<std::string> why = EncodingProblem(text, *row.source)) return why;
-  if (ChecksCoverage(row)) return LackingCharacters(text, *row.target);
-  return std::nullopt;
+  return SourceProblem(RowOf(mode), text);
 }
 
 }  // namespace orvela

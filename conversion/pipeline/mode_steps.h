@@ -10,16 +10,17 @@
 
 #include "conversion/chinese/chinese_conversion.h"
 #include "conversion/encodings/text_step.h"
+#include "conversion/pipeline/conversion.h"
 #include "conversion/pipeline/mode_table.h"
 
 namespace orvela {
 
-// A mode's steps, worked out from its row alone: the Chinese conversion where the text can
+// A conversion's steps, worked out from it alone: the Chinese conversion where the text can
 // take it (in the source encoding, keeping to forms the target holds too, before the change
-// of encoding; else after it), and the change of encoding.
+// of encoding; else after it; else in UTF-8 between two changes), and the change of encoding.
 class ModeSteps {
  public:
-  ModeSteps(const ModeRow& row, CharMapping mapping);
+  ModeSteps(const Conversion& conversion, CharMapping mapping);
   ~ModeSteps();
 
   // Appends the conversion of a piece of text to out; scratch holds the text between two
@@ -38,22 +39,30 @@ class ModeSteps {
   std::vector<TextStep> unfused_;                  // the steps one by one, for Tally
 };
 
-// The steps of a mode of the table, built at first use; thread-safe.
+// The steps of a conversion (its source named), built at first use and kept; thread-safe.
+const ModeSteps& StepsOf(const Conversion& conversion, CharMapping mapping);
 const ModeSteps& StepsOf(ConversionMode mode, CharMapping mapping);
 
-// The start of a text without the byte-order mark that the mode drops: a mark of the source
-// encoding is dropped when the text leaves that encoding.
+// The start of a text without the byte-order mark that the conversion drops: a mark of the
+// source encoding is dropped when the text leaves that encoding.
+std::string_view WithoutDroppedMark(const Conversion& conversion, std::string_view start);
 std::string_view WithoutDroppedMark(ConversionMode mode, std::string_view start);
+// The mark written before the converted text: the target's, when a file made in it begins
+// with one and the text comes from another encoding.
+std::string_view MarkWritten(const Conversion& conversion);
 
-// The whole text converted (a mark it starts with dropped as above); with lost, the characters
+// The whole text converted (a mark dropped and written as above); with lost, the characters
 // written as "?" for want of a form in the target are tallied there.
+std::string ApplyConversion(const Conversion& conversion, std::string_view text,
+                            CharMapping mapping = CharMapping::kPhrases, LossTally* lost = nullptr);
 std::string ApplyMode(ConversionMode mode, std::string_view text,
                       CharMapping mapping = CharMapping::kPhrases, LossTally* lost = nullptr);
-// Why the text is not to be converted in the mode (the encoding check, and for Unicode text
-// going to a code page, characters the code page lacks), or nullopt.
+// Why the text is not to be converted (the encoding check, and for Unicode text going to a
+// code page, characters the code page lacks), or nullopt.
+std::optional<std::string> SourceProblem(const Conversion& conversion, std::string_view text);
 std::optional<std::string> SourceProblem(ConversionMode mode, std::string_view text);
 
-// Whether the mode checks that the target holds every character of the text.
-bool ChecksCoverage(const ModeRow& row);
+// Whether the conversion checks that the target holds every character of the text.
+bool ChecksCoverage(const Conversion& conversion);
 
 }  // namespace orvela

@@ -8,8 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/chinese/chinese_conversion.h"
-#include "conversion/encodings/encoding.h"
+#include "conversion/pipeline/conversion.h"
 
 namespace orvela {
 
@@ -31,19 +30,13 @@ enum class ConversionMode {
 // The window's page that offers the mode.
 enum class ModePage { kChinese, kUtf8 };
 
-struct ModeRow {
+// A mode is a conversion with a name and a place in the window.
+struct ModeRow : Conversion {
   ConversionMode mode;
   std::string_view name;     // on the command line
   std::string_view caption;  // beside its radio button
   ModePage page;
   int tabOrder;  // of its radio button among its page's modes
-  const Encoding* source;
-  const ChineseConversion* chinese;  // nullptr: characters kept
-  const Encoding* target;
-  // A web page's charset declaration follows the bytes (while the option is on).
-  bool tagFollows;
-  // The name written into the declaration, when it is not the target's own.
-  std::string_view tagName = {};
 };
 
 // Every mode, pages in order and each page's modes in the order it shows them.

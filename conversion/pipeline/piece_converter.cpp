@@ -8,16 +8,22 @@
 
 namespace orvela {
 
-PieceConverter::PieceConverter(ConversionMode mode, CharMapping mapping, int tagDirection,
-                               PieceLimits limits)
-    : mode_(mode),
-      source_(*RowOf(mode).source),
-      steps_(StepsOf(mode, mapping)),
-      tagDirection_(tagDirection),
+PieceConverter::PieceConverter(const Conversion& conversion, CharMapping mapping,
+                               std::optional<CharsetRewrite> rewrite, PieceLimits limits)
+    : conversion_(conversion),
+      source_(*conversion.source),
+      steps_(StepsOf(conversion, mapping)),
+      rewrite_(rewrite),
       limits_(limits),
-      headDone_(tagDirection == 0) {
+      headDone_(!rewrite) {
   limits_.pieceSize = std::max<std::size_t>(limits_.pieceSize, 1);
 }
+
+PieceConverter::PieceConverter(ConversionMode mode, CharMapping mapping, int tagDirection,
+                               PieceLimits limits)
+    : PieceConverter(RowOf(mode), mapping,
+                     tagDirection ? std::optional(CharsetRewriteOf(tagDirection)) : std::nullopt,
+                     limits) {}
 
 char* PieceConverter::Room() {
   if (in_.size() < held_ + limits_.pieceSize) in_.resize(held_ + limits_.pieceSize);
@@ -62,12 +68,13 @@ void PieceConverter::Finish(const Sink& sink) {
 void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   const std::size_t start = converted_;
   converted_ += piece.size();
+  out_.clear();
   if (!started_) {
-    piece = WithoutDroppedMark(mode_, piece);
+    piece = WithoutDroppedMark(conversion_, piece);
+    out_ = MarkWritten(conversion_);
     started_ = true;
   }
-  if (piece.empty()) return;
-  out_.clear();
+  if (piece.empty() && out_.empty()) return;
   LossTally tally;
   if (steps_.Append(piece, out_, scratch_, &tally)) {
     if (tally.count > 0 && lost_.count == 0) lost_ = {0, tally.first, start, tally.breaksBefore};
@@ -87,25 +94,22 @@ void PieceConverter::Emit(const Sink& sink) {
   const std::string_view text = head_;
   // The head ends where the tag step's own scan ends; the line of its end is released
   // with it, once complete.
-  if (const std::optional<std::size_t> p = CharsetHeadEnd(tagDirection_, text)) {
-    const std::size_t lineEnd = text.find_first_of("\r\n", *p);
-    if (lineEnd != std::string_view::npos &&
-        !(text[lineEnd] == '\r' && lineEnd + 1 == text.size())) {
-      const bool crlf = text[lineEnd] == '\r' && text[lineEnd + 1] == '\n';
-      ReleaseHead(lineEnd + (crlf ? 2 : 1), sink);
+  if (const std::optional<std::size_t> p = CharsetHeadEnd(*rewrite_, text)) {
+    if (const std::optional<std::size_t> lineEnd = LineEndAfter(*rewrite_, text, *p)) {
+      ReleaseHead(*lineEnd, sink);
       return;
     }
   }
   if (head_.size() >= limits_.headWindow) {
     // No end of head within the window: the step sees its whole lines.
-    const std::size_t lastBreak = text.find_last_of("\r\n");
-    ReleaseHead(lastBreak == std::string_view::npos ? text.size() : lastBreak + 1, sink);
+    const std::size_t lastEnd = LastLineEnd(*rewrite_, text);
+    ReleaseHead(lastEnd == 0 ? text.size() : lastEnd, sink);
   }
 }
 
 void PieceConverter::ReleaseHead(std::size_t end, const Sink& sink) {
   std::string prefix = head_.substr(0, end);
-  AlterCharsetTagText(tagDirection_, prefix);
+  AlterCharsetTagText(*rewrite_, prefix);
   sink(prefix);
   if (end < head_.size()) sink(std::string_view(head_).substr(end));
   std::string().swap(head_);

@@ -13,10 +13,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "conversion/encodings/loss_tally.h"
+#include "conversion/pipeline/charset_tag.h"
+#include "conversion/pipeline/conversion.h"
 #include "conversion/pipeline/mode_table.h"
 
 namespace orvela {
@@ -48,6 +51,10 @@ class PieceConverter {
  public:
   using Sink = std::function<void(std::string_view)>;
 
+  // conversion's source is known; rewrite as CharsetRewriteOf gives it, nullopt for no tag
+  // step.
+  PieceConverter(const Conversion& conversion, CharMapping mapping,
+                 std::optional<CharsetRewrite> rewrite, PieceLimits limits = {});
   // tagDirection as CharsetTagDirection gives it; 0 for no tag step.
   PieceConverter(ConversionMode mode, CharMapping mapping, int tagDirection,
                  PieceLimits limits = {});
@@ -69,10 +76,10 @@ class PieceConverter {
   void Emit(const Sink& sink);
   void ReleaseHead(std::size_t end, const Sink& sink);
 
-  ConversionMode mode_;
+  Conversion conversion_;
   const Encoding& source_;
-  const ModeSteps& steps_;  // the mode's, looked up once
-  int tagDirection_;
+  const ModeSteps& steps_;  // the conversion's, looked up once
+  std::optional<CharsetRewrite> rewrite_;
   PieceLimits limits_;
   std::string in_;            // bytes not yet converted, then room for more
   std::size_t held_ = 0;      // of them, taken so far

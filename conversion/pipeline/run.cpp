@@ -20,10 +20,12 @@
 #include "base/safe_rewrite.h"
 #include "base/whole_file.h"
 #include "conversion/detect/codepage_coverage.h"
+#include "conversion/detect/detector.h"
 #include "conversion/detect/display_name.h"
 #include "conversion/detect/encoding_guard.h"
 #include "conversion/pipeline/charset_tag.h"
 #include "conversion/pipeline/mode_steps.h"
+#include "conversion/transcode/transcoder.h"
 
 namespace orvela {
 
@@ -31,21 +33,47 @@ namespace {
 
 constexpr const char* kZeroByte = "含有零字节，不是文本文件";
 constexpr const char* kQuestionMarkedHeading = "以下文件已转换，但目标编码中没有的字符写成了“?”：";
+constexpr const char* kFoundHeading = "各文件的原编码：";
 
-// The line breaks in the first n bytes of the file: read again only when a character was lost,
-// so that the conversion itself never counts lines.
-std::size_t BreaksBefore(int fd, std::size_t n) {
-  std::string buffer(std::min<std::size_t>(n, 1 << 20), '\0');
+// The line breaks in the first n bytes of the file, text in `encoding`: read again only when a
+// character was lost, so that the conversion itself never counts lines.
+std::size_t BreaksBefore(int fd, std::size_t n, const Encoding& encoding) {
+  // In an encoding that is not ASCII-compatible a byte 0x0A may be half of a hanzi; its text
+  // is read as UTF-8, in reads of whole units (the buffer's size is a multiple of each).
+  std::optional<TextStep> toUtf8;
+  if (!encoding.asciiCompatible) toUtf8 = TranscodeStep(encoding, Utf8Descriptor());
+  std::string buffer(std::min<std::size_t>(n, 1 << 20), '\0'), utf8;
   std::size_t breaks = 0;
   for (std::size_t at = 0; at < n;) {
     const ssize_t got =
         ::pread(fd, buffer.data(), std::min(buffer.size(), n - at), static_cast<off_t>(at));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    breaks += static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + got, '\n'));
+    std::string_view text(buffer.data(), static_cast<std::size_t>(got));
+    if (toUtf8) {
+      utf8.clear();
+      toUtf8->append(text, utf8);
+      text = utf8;
+    }
+    breaks += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     at += static_cast<std::size_t>(got);
   }
   return breaks;
+}
+
+// Each file's encoding, found before it is converted: the whole file read once more.
+Detection DetectFile(int fd) {
+  Detector detector;
+  std::string buffer(1 << 20, '\0');
+  for (std::size_t at = 0;;) {
+    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {Detection::Kind::kUnknown, nullptr, ReadFailureReason(errno)};
+    if (got == 0) break;
+    detector.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    at += static_cast<std::size_t>(got);
+  }
+  return detector.Verdict();
 }
 
 // Whether what is handed over, piece by piece, is the old text again: each piece is compared
@@ -137,36 +165,62 @@ class CheckAside {
 constexpr std::size_t kCheckAsideFrom = 8 << 20;
 
 // One file's converted text, made piece by piece as the rewrite writes it. The file keeps its
-// old text when the encoding check refuses it, when it holds a zero byte (UTF-16 text or a
+// old text when the encoding check refuses it (or, for a source found by detection, when
+// none is found), when it holds a zero byte where its encoding has none (UTF-16 text or a
 // binary: the transforms would stop there), or when converting changes nothing (an empty
 // reason: nothing is written, so the file keeps its inode and times).
 class ConvertedText : public NewText {
  public:
   // Once made: how many characters the target lacked and became "?", and the first.
   const std::optional<std::string>& Lost() const { return lost_; }
+  // Once made, for a conversion whose source is found by detection: what was found.
+  const std::optional<Detection>& Found() const { return found_; }
 
-  ConvertedText(ConversionMode mode, const RunOptions& options, std::size_t size,
+  ConvertedText(const Conversion& conversion, const RunOptions& options, std::size_t size,
                 std::function<void(std::size_t)> read)
-      : mode_(mode), options_(options), size_(size), read_(std::move(read)) {}
+      : conversion_(conversion), options_(options), size_(size), read_(std::move(read)) {}
 
   std::optional<std::string> Make(int from, const Put& put) override {
     lost_.reset();
-    PieceConverter converter(mode_, options_.mapping,
-                             CharsetTagDirection(mode_, options_.alterCharsetTag), options_.pieces);
+    Conversion conversion = conversion_;
+    bool checked = options_.checkEncoding;
+    if (!conversion.source) {
+      if (!found_) found_ = DetectFile(from);
+      switch (found_->kind) {
+        case Detection::Kind::kUnknown:
+          return found_->reason;
+        case Detection::Kind::kAscii:
+          // ASCII is itself in every ASCII-compatible target, and has no Chinese to convert.
+          if (conversion.target->asciiCompatible) return std::string();
+          conversion.source = &Utf8Descriptor();
+          break;
+        case Detection::Kind::kEncoding:
+          conversion.source = found_->encoding;
+          if (*conversion.source == *conversion.target && !conversion.chinese) return std::string();
+          break;
+      }
+      checked = false;  // detection has judged the bytes
+    }
+    const Encoding& source = *conversion.source;
+    const Encoding& target = *conversion.target;
+    PieceConverter converter(conversion, options_.mapping,
+                             CharsetRewriteOf(conversion, options_.alterCharsetTag),
+                             options_.pieces);
     std::optional<EncodingGuard> guard;
     std::optional<CheckAside> aside;
-    if (options_.checkEncoding && size_ >= kCheckAsideFrom) {
+    if (checked && size_ >= kCheckAsideFrom) {
       try {
-        aside.emplace(*RowOf(mode_).source);
+        aside.emplace(source);
       } catch (const std::system_error&) {
         // No thread to be had (a memory limit): the check goes on beside the conversion.
       }
     }
-    if (options_.checkEncoding && !aside) guard.emplace(*RowOf(mode_).source);
+    if (checked && !aside) guard.emplace(source);
     // Unicode going to a code page: no character may be lost to "?".
     std::optional<CodePageCoverage> coverage;
-    if (options_.checkEncoding && ChecksCoverage(RowOf(mode_)))
-      coverage.emplace(*RowOf(mode_).target);
+    if (options_.checkEncoding && ChecksCoverage(conversion)) coverage.emplace(target);
+    // Only an encoding whose text has no zero byte is refused for one.
+    const bool zeroRefused = source.asciiCompatible;
     SameAsOld same(from, size_);
     const auto sink = [&](std::string_view piece) {
       same.Compare(piece);
@@ -184,7 +238,7 @@ class ConvertedText : public NewText {
       if (guard) guard->Feed(got);
       if (aside) aside->Feed(got);
       if (coverage) coverage->Feed(got);
-      zero = zero || std::memchr(got.data(), '\0', got.size());
+      zero = zero || (zeroRefused && std::memchr(got.data(), '\0', got.size()));
       if (read_) read_(got.size());
       if (guard && guard->Settled()) break;  // refused whatever follows
       if (zero && !options_.checkEncoding) break;
@@ -199,20 +253,32 @@ class ConvertedText : public NewText {
       if (std::optional<std::string> lacking = coverage->Verdict()) return lacking;
     converter.Finish(sink);
     if (const LostCharacters& lost = converter.Lost(); lost.count > 0)
-      lost_ = DescribeLacking(lost.count, RowOf(mode_).target->name, lost.first,
-                              1 + BreaksBefore(from, lost.pieceStart) + lost.breaksInPiece);
+      lost_ = DescribeLacking(lost.count, target.name, lost.first,
+                              1 + BreaksBefore(from, lost.pieceStart, source) + lost.breaksInPiece);
     read_ = nullptr;  // a second pass over the same file is no progress
     if (same.Same()) return std::string();
     return std::nullopt;
   }
 
  private:
-  ConversionMode mode_;
+  Conversion conversion_;
   const RunOptions& options_;
   std::size_t size_;
   std::function<void(std::size_t)> read_;
   std::optional<std::string> lost_;
+  std::optional<Detection> found_;
 };
+
+// What the report says of a file whose encoding was found: the encoding, and whether it
+// was rewritten.
+std::string SourceFoundText(const Detection& found, const Conversion& conversion, bool written) {
+  const std::string target(conversion.target->name);
+  if (found.kind == Detection::Kind::kAscii)
+    return written ? "只有 ASCII 字符，已转换为 " + target : "只有 ASCII 字符，无需转换";
+  const std::string source(found.encoding->name);
+  if (written) return source + "，已转换为 " + target;
+  return source + "，" + (*found.encoding == *conversion.target ? "已是目标编码" : "无需改动");
+}
 
 std::uint64_t SizeOf(const std::string& path) {
   struct stat st;
@@ -222,6 +288,11 @@ std::uint64_t SizeOf(const std::string& path) {
 }  // namespace
 
 RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mode,
+                        const RunOptions& options) {
+  return RunConversion(paths, RowOf(mode), options);
+}
+
+RunReport RunConversion(const std::vector<std::string>& paths, const Conversion& conversion,
                         const RunOptions& options) {
   // Files met so far, by inode and by name in their folder: a file rewritten through a new file
   // has a new inode, and may be met again under its old name.
@@ -262,16 +333,18 @@ RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mo
       options.progress(progress);
     };
     std::optional<std::string> why, lost;
+    std::optional<Detection> found;
     OpenedFile file = OpenListedFile(path, refuse);
     if (!file.fd.valid()) {
       why = std::move(file.whyNot);
     } else {
       RemoveLeftoverOf(file.at);
-      ConvertedText text(mode, options, static_cast<std::size_t>(file.at.st.st_size),
+      ConvertedText text(conversion, options, static_cast<std::size_t>(file.at.st.st_size),
                          options.progress ? std::function<void(std::size_t)>(reached) : nullptr);
       try {
         why = SafeRewrite(file.at, text, path);
         lost = text.Lost();
+        found = text.Found();
       } catch (const ReplacedOrChanged& e) {
         why = e.what();
       } catch (const std::bad_alloc&) {
@@ -284,6 +357,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mo
     } else {
       ++report.converted;
       if (lost) report.questionMarked.push_back({path, std::move(*lost)});
+      if (found) report.found.push_back({path, SourceFoundText(*found, conversion, !why)});
     }
   }
   return report;
@@ -311,6 +385,10 @@ std::string CompletionDetails(const RunReport& report, bool displayNames) {
   if (!report.questionMarked.empty())
     details += (details.empty() ? "" : "\n\n") + std::string(kQuestionMarkedHeading);
   for (const QuestionMarked& file : report.questionMarked)
+    details += "\n" + shown(file.path) + "：" + file.what;
+  if (!report.found.empty())
+    details += (details.empty() ? "" : "\n\n") + std::string(kFoundHeading);
+  for (const SourceFound& file : report.found)
     details += "\n" + shown(file.path) + "：" + file.what;
   if (!report.notReached.empty())
     details += (details.empty() ? "" : "\n\n") + std::string("以下文件未转换：");

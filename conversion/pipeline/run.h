@@ -27,9 +27,16 @@ struct QuestionMarked {
   std::string what;  // how many, and the first with its line
 };
 
+// A file converted (or found needing no change) whose source encoding was detected.
+struct SourceFound {
+  std::string path;
+  std::string what;  // the encoding found, and what became of the file
+};
+
 struct RunReport {
   std::vector<LeftAlone> leftAlone;
   std::vector<QuestionMarked> questionMarked;
+  std::vector<SourceFound> found;       // when the source is detected per file
   std::size_t converted = 0;            // files done: rewritten, or already as converted
   std::vector<std::string> notReached;  // when the run was stopped: the files after it
 };
@@ -65,6 +72,12 @@ struct RunOptions {
 // files before it stay converted, it and the rest are untouched.
 RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mode,
                         const RunOptions& options);
+// The same for any conversion. With no source, each file's is found by detection first: one
+// it cannot tell is left alone with the reason, one already in the target (with no Chinese
+// step) or pure ASCII (in an ASCII-compatible target) is done unwritten, and the report
+// lists what was found for each file converted or done.
+RunReport RunConversion(const std::vector<std::string>& paths, const Conversion& conversion,
+                        const RunOptions& options);
 
 // "编码转换完成！" and, when files were left alone, how many were converted and how many
 // not, and when characters became "?", in how many files; for a stopped run, "编码转换已停止"
@@ -72,7 +85,8 @@ RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mo
 std::string CompletionSummary(const RunReport& report);
 
 // "以下文件未改动：" and a line per file left alone with its reason, then under a heading of
-// its own a line per file with characters written as "?", then for a stopped run
+// its own a line per file with characters written as "?", then under another the encodings
+// found, then for a stopped run
 // "以下文件未转换：" and the files not reached; empty when there is none. With
 // displayNames the paths are decoded for showing, else they are the bytes listed.
 std::string CompletionDetails(const RunReport& report, bool displayNames);

@@ -102,7 +102,19 @@ TEST(OrvelaConvert, BadUsageExitsWithTwoAndTouchesNothing) {
       {{"--mode", "gb2gbk", "--version=1", file}, "unknown option '--version=1'"},
       {{"-q"}, "no --mode given"},
       {{"--detect"}, "no FILE given"},
-      {{"--detect", "--mode", "gb2gbk", file}, "--detect takes no --mode"},
+      {{"--detect", "--mode", "gb2gbk", file}, "--detect takes no conversion"},
+      {{"--detect", "--to", "utf-8", file}, "--detect takes no conversion"},
+      {{"--from", "gbk", file}, "no --to given"},
+      {{"--s2t", file}, "no --to given"},
+      {{"--to"}, "--to needs an encoding"},
+      {{"--to", "utf8", file}, "unknown encoding 'utf8' for --to"},
+      {{"--to", "auto", file}, "unknown encoding 'auto' for --to"},
+      {{"--from", "latin1", "--to", "utf-8", file}, "unknown encoding 'latin1' for --from"},
+      {{"--to", "utf-8", "--to=gbk", file}, "--to given more than once"},
+      {{"--to", "utf-8", "--s2t", "--t2s", file}, "--s2t and --t2s given together or twice"},
+      {{"--mode", "gb2utf8", "--to", "utf-8", file},
+       "--mode cannot be combined with --from, --to, --s2t or --t2s"},
+      {{"--to", "utf-8"}, "no FILE given"},
   };
   for (const Case& c : cases) {
     std::string line;

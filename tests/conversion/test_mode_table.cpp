@@ -31,42 +31,30 @@ TEST(ModeTable, EachPageShowsSixModesUnderNamesAndCaptionsOfTheirOwn) {
   EXPECT_EQ(names.size(), ModeRows().size());
 }
 
-std::string Steps(const ModeRow& row, std::string_view text,
+std::string Steps(const Conversion& conversion, std::string_view text,
                   CharMapping mapping = CharMapping::kPhrases) {
   std::string out, scratch;
-  ModeSteps(row, mapping).Append(text, out, scratch);
+  ModeSteps(conversion, mapping).Append(text, out, scratch);
   return out;
 }
 
-// New rows: where the Chinese conversion runs follows from the encodings (before the change
-// of encoding where the source takes it, after it otherwise).
-TEST(ModeTable, ARowOutsideTheTableConvertsAsItsColumnsSay) {
-  const Encoding* gbk = &Cp936Descriptor();
-  const Encoding* big5 = &Cp950Descriptor();
-  const Encoding* utf8 = &Utf8Descriptor();
-  const ModeRow big5ToSimplifiedUtf8{ConversionMode::RbBig52Utf8,
-                                     "big52utf8s",
-                                     "Big5 转为 UTF-8 简体",
-                                     ModePage::kUtf8,
-                                     6,
-                                     big5,
-                                     &kTw2s,
-                                     utf8,
-                                     true};
-  EXPECT_EQ(Steps(big5ToSimplifiedUtf8, Big5("頭髮很長，後臺開發。\n")), "头发很长，后台开发。\n");
-  const ModeRow gbkToTraditionalUtf8{ConversionMode::RbGB2Utf8,
-                                     "gb2utf8t",
-                                     "GBK 转为 UTF-8 繁体",
-                                     ModePage::kUtf8,
-                                     7,
-                                     gbk,
-                                     &kS2tw,
-                                     utf8,
-                                     true};
-  EXPECT_EQ(Steps(gbkToTraditionalUtf8, Gbk("头发很长，后台开发。\n")), "頭髮很長，後臺開發。\n");
+// New conversions: where the Chinese conversion runs follows from the encodings (before the
+// change of encoding where the source takes it, after it where the target does, else in UTF-8
+// between two changes).
+TEST(ModeTable, AConversionOutsideTheTableConvertsAsItsColumnsSay) {
+  const Encoding& gbk = Cp936Descriptor();
+  const Encoding& big5 = Cp950Descriptor();
+  const Encoding& utf8 = Utf8Descriptor();
+  EXPECT_EQ(Steps(Composed(&big5, &kTw2s, utf8), Big5("頭髮很長，後臺開發。\n")),
+            "头发很长，后台开发。\n");
+  EXPECT_EQ(Steps(Composed(&gbk, &kS2tw, utf8), Gbk("头发很长，后台开发。\n")),
+            "頭髮很長，後臺開發。\n");
+  // Neither GB18030 nor UTF-16 is converted in: the step runs in UTF-8 between them.
+  const std::string gb18030 = "\xCD\xB7\xB7\xA2\x95\x32\x82\x36";  // 头发𠀀
+  EXPECT_EQ(Steps(Composed(&Gb18030Descriptor(), &kS2tw, Utf16BeDescriptor()), gb18030),
+            std::string("\x98\x2D\x9A\xEE\xD8\x40\xDC\x00", 8));  // 頭髮𠀀
   // The table's own gb2big5 from its columns, both ways of mapping characters.
-  const ModeRow gb2big5{
-      ConversionMode::RbGB2Big5, "x", "x", ModePage::kChinese, 0, gbk, &kS2tw, big5, true};
+  const Conversion gb2big5 = Composed(&gbk, &kS2tw, big5);
   const std::string text = Gbk("后台开发，头发。\n");
   for (CharMapping mapping : {CharMapping::kPhrases, CharMapping::kByCharacter})
     EXPECT_EQ(Steps(gb2big5, text, mapping), ApplyMode(ConversionMode::RbGB2Big5, text, mapping));
