@@ -46,8 +46,8 @@ if command -v man >/dev/null; then
   done
   # The synopsis names every option that the help names.
   synopsis=$(sed -n '/^SYNOPSIS/,/^[A-Z]/p' <<<"$out")
-  options=$("$root/bin/orvela-convert" --help | grep -oE -- '(^|[ [(|])--?[a-z][a-z-]*' |
-    grep -oE -- '--?[a-z][a-z-]*' | sort -u)
+  options=$("$root/bin/orvela-convert" --help | grep -oE -- '(^|[ [(|])--?[a-z][a-z0-9-]*' |
+    grep -oE -- '--?[a-z][a-z0-9-]*' | sort -u)
   [ -n "$options" ] || fail "no options found in the help"
   for option in $options; do
     grep -qE -- "(^|[ [|])$option([]| |]|$)" <<<"$synopsis" ||
