@@ -464,6 +464,59 @@ TEST(OrvelaConvert, FiltersStandardInputWithoutTheCharsetStep) {
   EXPECT_EQ(o.out, "");
 }
 
+// --to with each file's encoding found: a mixed folder goes to UTF-8 in one run with status
+// 0, the report naming each file's encoding; a second run writes nothing, status 0 too.
+TEST(OrvelaConvert, ToUtf8ConvertsAMixedFolderInOneRun) {
+  testing::TempDir dir;
+  const std::string gbk = dir / "gbk.txt", big5 = dir / "big5.txt", utf16 = dir / "utf16.txt",
+                    utf8 = dir / "utf8.txt", page = dir / "page.html";
+  WriteFile(gbk, Gbk(kSimplified));
+  WriteFile(big5, Big5(kTraditional));
+  WriteFile(utf16, std::string("\xFF\xFE\x80\x7B\r\x00\n\x00", 8));  // 简, CR LF
+  WriteFile(utf8, kSimplified);
+  WriteFile(page, Gbk("<meta charset=gb2312>\n" + kSimplified));
+  const std::vector<std::string> args = {"--to", "utf-8", gbk, big5, utf16, utf8, page};
+  Outcome o = Convert(args);
+  EXPECT_EQ(o.exit, 0) << o.out << o.err;
+  EXPECT_EQ(ReadFile(gbk), kSimplified);
+  EXPECT_EQ(ReadFile(big5), kTraditional);
+  EXPECT_EQ(ReadFile(utf16), "简\r\n");
+  EXPECT_EQ(ReadFile(page), "<meta charset=utf-8>\n" + kSimplified);
+  EXPECT_EQ(o.out, "编码转换完成！\n\n各文件的原编码：\n" + gbk + "：GBK，已转换为 UTF-8\n" + big5 +
+                       "：Big5，已转换为 UTF-8\n" + utf16 + "：UTF-16LE，已转换为 UTF-8\n" + utf8 +
+                       "：UTF-8，已是目标编码\n" + page + "：GBK，已转换为 UTF-8\n");
+  o = Convert(args);
+  EXPECT_EQ(o.exit, 0);
+  EXPECT_EQ(o.out.find("已转换为"), std::string::npos) << o.out;
+
+  // A file it cannot tell is left alone with the reason, status 1.
+  const std::string unsure = dir / "unsure.txt";
+  WriteFile(unsure, Gbk("你好"));
+  o = Convert({"--to", "utf-8", unsure});
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_NE(o.out.find(unsure + "：无法确定编码：可能是 GBK 或 Big5"), std::string::npos) << o.out;
+  EXPECT_EQ(ReadFile(unsure), Gbk("你好"));
+
+  // A named source and a Chinese step.
+  WriteFile(gbk, Gbk(kSimplified));
+  o = Convert({"--from", "gbk", "--to", "utf-16be", "--s2t", gbk});
+  EXPECT_EQ(o.exit, 0) << o.out;
+  EXPECT_EQ(ReadFile(gbk).substr(0, 6), std::string("\xFE\xFF\x7C\x21\x9A\xD4", 6));  // 簡體
+}
+
+TEST(OrvelaConvert, ToFiltersStandardInputFindingItsEncoding) {
+  Outcome o = Convert({"--to", "utf-8", "-"}, Big5(kTraditional));
+  EXPECT_EQ(o.exit, 0);
+  EXPECT_EQ(o.out, kTraditional);
+  o = Convert({"--to", "gbk", "--t2s", "-"}, Big5(kTraditional));
+  EXPECT_EQ(o.exit, 0);
+  EXPECT_EQ(o.out, Gbk(kSimplified));
+  o = Convert({"--to", "utf-8", "-"}, Gbk("你好"));
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "orvela-convert: -: 无法确定编码：可能是 GBK 或 Big5\n");
+}
+
 // As a user to whom permissions apply: the run stops at a read-only file with exit status 1.
 TEST(OrvelaConvert, AFileThatMayNotBeWrittenStopsTheRunWithStatusOne) {
   testing::NobodyDir dir;
