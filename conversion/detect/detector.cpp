@@ -57,7 +57,10 @@ void Detector::Feed(std::string_view piece) {
   State& s = *state_;
   if (s.ascii)
     s.ascii = std::all_of(piece.begin(), piece.end(), [](char c) { return (c & 0x80) == 0; });
-  for (Prober& p : s.probers) p.Feed(piece);
+  // A reading found invalid stays so, and nothing but its validity is weighed: it reads no
+  // further.
+  for (Prober& p : s.probers)
+    if (p.Valid()) p.Feed(piece);
 }
 
 Detection Detector::Verdict() {
