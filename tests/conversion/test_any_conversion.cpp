@@ -281,6 +281,12 @@ TEST(AnyConversion, ANamedSourceRefusesTextNotInItUnlessUnchecked) {
   EXPECT_TRUE(
       RunConversion(paths, Composed(&Gb18030Descriptor(), nullptr, Utf8()), {}).leftAlone.empty());
   EXPECT_EQ(ReadFile(paths[0]), "𠀀" + kSimplified);
+  // UTF-16 named is read without a mark too.
+  const std::string unmarked = Put(dir, "c.txt", In(Utf16BeDescriptor(), kSimplified).substr(2));
+  const RunReport report =
+      RunConversion({unmarked}, Composed(&Utf16BeDescriptor(), nullptr, Utf8()), {});
+  EXPECT_TRUE(report.leftAlone.empty()) << CompletionMessage(report);
+  EXPECT_EQ(ReadFile(unmarked), kSimplified);
 }
 
 // In UTF-16 a byte 0x0A may be half of a hanzi (上 is 0A 4E): the line a "?" is reported on
