@@ -27,9 +27,11 @@ void Prober::Feed(std::string_view piece) {
   if (!begun_ && carry_.size() < kLongestUnit) return;  // the mark may still be cut
   auto p = reinterpret_cast<const unsigned char*>(carry_.data());
   const auto end = p + carry_.size();
-  std::size_t at = 0;
-  // A byte at least is left after the last unit taken: what follows a character counts.
-  while (carry_.size() - at > kLongestUnit) at += encoding_.unitLength(p + at, end);
+  // Up to the last place a character cannot span (after a line break, say), or else unit by
+  // unit; a byte at least is left after the last unit taken: what follows a character counts.
+  std::size_t at = encoding_.lastCut(std::string_view(carry_).substr(0, carry_.size() - 1), 0);
+  if (at == 0)
+    while (carry_.size() - at > kLongestUnit) at += encoding_.unitLength(p + at, end);
   const std::string rest = carry_.substr(at);
   carry_.resize(at);
   Read(carry_, rest);
