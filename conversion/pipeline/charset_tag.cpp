@@ -87,6 +87,20 @@ Narrowed Narrow(const Encoding& encoding, std::string_view text) {
   return narrowed;
 }
 
+// Text as the scan reads it: as it stands in an ASCII-compatible encoding, else narrowed;
+// an offset in text times unit is one in the original.
+struct ScanView {
+  ScanView(const CharsetRewrite& rewrite, std::string_view original) : text(original) {
+    if (rewrite.to->asciiCompatible) return;
+    narrowed = Narrow(*rewrite.to, original);
+    text = narrowed.text;
+    unit = narrowed.unit;
+  }
+  Narrowed narrowed;
+  std::string_view text;
+  std::size_t unit = 1;
+};
+
 // The encoding the scan reads: the file's own, or for narrowed text one where each byte is
 // a character.
 const Encoding& ScanEncoding(const CharsetStep& step) {
@@ -304,20 +318,16 @@ HeadScan ScanHead(const CharsetStep& step, std::string_view s) {
 }  // namespace
 
 bool AlterCharsetTagText(const CharsetRewrite& rewrite, std::string& text) {
-  if (rewrite.to->asciiCompatible) {
-    const HeadScan scan = ScanHead(rewrite, text);
-    // From the back, so that the earlier offsets stay true.
-    for (auto it = scan.found.rbegin(); it != scan.found.rend(); ++it)
-      text.replace(it->begin, it->end - it->begin, rewrite.newName);
-    return !scan.found.empty();
-  }
-  const Narrowed narrowed = Narrow(*rewrite.to, text);
-  const HeadScan scan = ScanHead(rewrite, narrowed.text);
+  const ScanView view(rewrite, text);
+  const HeadScan scan = ScanHead(rewrite, view.text);
   std::string name;
-  TranscodeStep(Utf8Descriptor(), *rewrite.to).append(rewrite.newName, name);
-  const std::size_t unit = narrowed.unit;
+  if (rewrite.to->asciiCompatible)
+    name = rewrite.newName;
+  else
+    TranscodeStep(Utf8Descriptor(), *rewrite.to).append(rewrite.newName, name);
+  // From the back, so that the earlier offsets stay true.
   for (auto it = scan.found.rbegin(); it != scan.found.rend(); ++it)
-    text.replace(it->begin * unit, (it->end - it->begin) * unit, name);
+    text.replace(it->begin * view.unit, (it->end - it->begin) * view.unit, name);
   return !scan.found.empty();
 }
 
@@ -326,13 +336,9 @@ bool AlterCharsetTagText(int direction, std::string& text) {
 }
 
 std::optional<std::size_t> CharsetHeadEnd(const CharsetRewrite& rewrite, std::string_view text) {
-  std::size_t unit = 1;
-  Narrowed narrowed;
-  if (!rewrite.to->asciiCompatible) {
-    narrowed = Narrow(*rewrite.to, text);
-    text = narrowed.text;
-    unit = narrowed.unit;
-  }
+  const ScanView view(rewrite, text);
+  const std::size_t unit = view.unit;
+  text = view.text;
   const std::size_t end = ScanHead(rewrite, text).end;
   // The marker's name must be followed by a character that shows where it ends.
   if (end == std::string_view::npos || text.size() - end < 7) return std::nullopt;
@@ -345,13 +351,9 @@ std::optional<std::size_t> CharsetHeadEnd(int direction, std::string_view text) 
 
 std::optional<std::size_t> LineEndAfter(const CharsetRewrite& rewrite, std::string_view text,
                                         std::size_t at) {
-  std::size_t unit = 1;
-  Narrowed narrowed;
-  if (!rewrite.to->asciiCompatible) {
-    narrowed = Narrow(*rewrite.to, text);
-    text = narrowed.text;
-    unit = narrowed.unit;
-  }
+  const ScanView view(rewrite, text);
+  const std::size_t unit = view.unit;
+  text = view.text;
   const std::size_t lineEnd = text.find_first_of("\r\n", at / unit);
   if (lineEnd == std::string_view::npos || (text[lineEnd] == '\r' && lineEnd + 1 == text.size()))
     return std::nullopt;
@@ -360,13 +362,9 @@ std::optional<std::size_t> LineEndAfter(const CharsetRewrite& rewrite, std::stri
 }
 
 std::size_t LastLineEnd(const CharsetRewrite& rewrite, std::string_view text) {
-  std::size_t unit = 1;
-  Narrowed narrowed;
-  if (!rewrite.to->asciiCompatible) {
-    narrowed = Narrow(*rewrite.to, text);
-    text = narrowed.text;
-    unit = narrowed.unit;
-  }
+  const ScanView view(rewrite, text);
+  const std::size_t unit = view.unit;
+  text = view.text;
   const std::size_t lastBreak = text.find_last_of("\r\n");
   return lastBreak == std::string_view::npos ? 0 : (lastBreak + 1) * unit;
 }
