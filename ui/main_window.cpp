@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
@@ -83,6 +84,9 @@ void TForm1::ConnectHandlers() {
   on(BtnSc2Tc, &QPushButton::clicked, &TForm1::BtnSc2TcClick);
   on(BtnUtf8Convert, &QPushButton::clicked, &TForm1::BtnUtf8ConvertClick);
   on(lblHome, &TClickLabel::Clicked, &TForm1::lblHomeClick);
+  // Picking in a box of the page's own conversion chooses that conversion.
+  for (QComboBox* box : {CbAnySource, CbAnyTarget, CbAnyChinese})
+    connect(box, &QComboBox::activated, RbAnyEncoding, [this] { RbAnyEncoding->setChecked(true); });
   on(ListBox1, &TFileListBox::DoubleClicked, &TForm1::ListBox1DblClick);
   connect(ListBox1, &TFileListBox::KeyDown, this, [this](int key, Qt::KeyboardModifiers shift) {
     Guarded([&] { ListBox1KeyDown(key, shift); });
@@ -101,9 +105,22 @@ void TForm1::FormCreate() {
     box->setChecked(LoadOption(option));
     connect(box, &QCheckBox::toggled, this, [option](bool on) { SaveOption(option, on); });
   }
+  KeepAnyEncodingChoices();
   // Only the list box takes dropped files.
   ListBox1->setAcceptDrops(true);
   ListBox1->viewport()->setAcceptDrops(true);
+}
+
+// Each box of the page's own conversion starts as it was left; a name no item has any more
+// leaves the box at its default.
+void TForm1::KeepAnyEncodingChoices() {
+  for (auto [box, choice] : {std::pair{CbAnySource, SavedChoice::kAnySource},
+                             std::pair{CbAnyTarget, SavedChoice::kAnyTarget},
+                             std::pair{CbAnyChinese, SavedChoice::kAnyChinese}}) {
+    if (const int item = box->findData(LoadChoice(choice)); item >= 0) box->setCurrentIndex(item);
+    connect(box, &QComboBox::currentIndexChanged, this,
+            [box, choice] { SaveChoice(choice, box->currentData().toString()); });
+  }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -219,16 +236,44 @@ std::optional<ConversionMode> TForm1::ChosenUtf8Mode() const {
   return CheckedModeOn(ModePage::kUtf8);
 }
 
+namespace {
+std::optional<Conversion> ConversionOf(std::optional<ConversionMode> mode) {
+  if (!mode) return std::nullopt;
+  return static_cast<const Conversion&>(RowOf(*mode));
+}
+
+// The encoding whose declared name a box's current item holds; nullptr for 自动检测.
+const Encoding* ChosenEncoding(const QComboBox* box) {
+  const std::string name = box->currentData().toString().toStdString();
+  for (const Encoding* encoding : Encodings())
+    if (encoding->declaredName == name) return encoding;
+  return nullptr;
+}
+}  // namespace
+
+Conversion TForm1::AnyEncodingConversion() const {
+  const std::string config = CbAnyChinese->currentData().toString().toStdString();
+  const ChineseConversion* chinese = nullptr;  // 繁简不转换
+  for (const ChineseConversion* step : kChineseConversions)
+    if (step->config == config) chinese = step;
+  return Composed(ChosenEncoding(CbAnySource), chinese, *ChosenEncoding(CbAnyTarget));
+}
+
+std::optional<Conversion> TForm1::ChosenUtf8Conversion() const {
+  if (RbAnyEncoding->isChecked()) return AnyEncodingConversion();
+  return ConversionOf(ChosenUtf8Mode());
+}
+
 void TForm1::BtnSc2TcClick() {
-  ConvertListedFiles(ChosenMode());
+  ConvertListedFiles(ConversionOf(ChosenMode()));
 }
 
 void TForm1::BtnUtf8ConvertClick() {
-  ConvertListedFiles(ChosenUtf8Mode());
+  ConvertListedFiles(ChosenUtf8Conversion());
 }
 
-void TForm1::ConvertListedFiles(std::optional<ConversionMode> mode) {
-  if (!mode || Files().Count() == 0) return;
+void TForm1::ConvertListedFiles(const std::optional<Conversion>& conversion) {
+  if (!conversion || Files().Count() == 0) return;
   if (!Dialogs().AskOkCancel(this, QString::fromUtf8(kConfirmText),
                              QStringLiteral("确定要进行编码转换吗？")))
     return;
@@ -298,7 +343,7 @@ void TForm1::ConvertListedFiles(std::optional<ConversionMode> mode) {
   // The run goes on off the event thread; the window keeps drawing and answering meanwhile.
   std::thread worker([&] {
     try {
-      report = RunConversion(paths, *mode, options);
+      report = RunConversion(paths, *conversion, options);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -12,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -79,6 +80,12 @@ class TForm1 : public QMainWindow {
   QRadioButton* RbUtf82Big5;
   QRadioButton* RbUtf8Sc2Tc;
   QRadioButton* RbUtf8Tc2Sc;
+  // The page's own conversion between any two encodings, chosen in the three boxes beside it.
+  QRadioButton* RbAnyEncoding;
+  QComboBox* CbAnySource;  // 自动检测, then every encoding
+  QLabel* lblAnyTarget;
+  QComboBox* CbAnyTarget;   // every encoding
+  QComboBox* CbAnyChinese;  // 繁简不转换, then each simplified/traditional step
   QPushButton* BtnUtf8Convert;
   QWidget* TabSheet5;
   QLabel* lblChkAlterTag;
@@ -116,6 +123,9 @@ class TForm1 : public QMainWindow {
   // The mode of the checked radio button, if any: on the conversion page; on the UTF-8 page.
   std::optional<ConversionMode> ChosenMode() const;
   std::optional<ConversionMode> ChosenUtf8Mode() const;
+  // What the UTF-8 page's 转换 runs: its checked mode, or the conversion the three boxes
+  // choose when their radio button is the checked one.
+  std::optional<Conversion> ChosenUtf8Conversion() const;
 
   bool Running() const { return running_; }
 
@@ -136,6 +146,9 @@ class TForm1 : public QMainWindow {
   void BuildConversionPage();
   void BuildUtf8Page();
   void NameModeButtons();
+  void BuildAnyEncodingRow();
+  void KeepAnyEncodingChoices();
+  Conversion AnyEncodingConversion() const;
   QRadioButton* ModeButton(ConversionMode mode) const;
   std::optional<ConversionMode> CheckedModeOn(ModePage page) const;
   void BuildOptionsPage();
@@ -145,9 +158,9 @@ class TForm1 : public QMainWindow {
   void ConnectHandlers();
   QToolButton* AddToolButton(const QString& caption, const QString& hint, int picture);
   void SetRunning(bool running);
-  // Both pages' 转换 command, in the mode the pressed button's page has checked; without a
-  // mode or a listed file it does nothing.
-  void ConvertListedFiles(std::optional<ConversionMode> mode);
+  // Both pages' 转换 command, with the conversion the pressed button's page has chosen;
+  // without one or a listed file it does nothing.
+  void ConvertListedFiles(const std::optional<Conversion>& conversion);
 
   std::vector<std::pair<ConversionMode, QRadioButton*>> modeButtons_;  // in the table's order
   bool running_ = false;

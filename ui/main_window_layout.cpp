@@ -1,6 +1,7 @@
 // The stored layout of TForm1: what the window shows before FormCreate runs.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -225,6 +226,59 @@ void TForm1::BuildConversionPage() {
 void TForm1::BuildUtf8Page() {
   BtnUtf8Convert = BuildModePage(ModePage::kUtf8, TabSheetUtf8);
   NameModeButtons();
+  BuildAnyEncodingRow();
+}
+
+// Under the modes, in the 转换 button's row: a seventh radio button for a conversion between
+// any two encodings, its three boxes, then the button. Each takes the width its text needs,
+// so no caption is cut whatever the font; in the tab order the row comes before the button.
+void TForm1::BuildAnyEncodingRow() {
+  QWidget* sheet = TabSheetUtf8;
+  // The button ends the page's tab order: the row goes in between it and the last mode.
+  QWidget* lastMode = BtnUtf8Convert->previousInFocusChain();
+  RbAnyEncoding = new QRadioButton(QStringLiteral("任意编码转换："), sheet);
+  CbAnySource = new QComboBox(sheet);
+  CbAnySource->addItem(QStringLiteral("自动检测"), QStringLiteral("auto"));
+  lblAnyTarget = new QLabel(QStringLiteral("转为"), sheet);
+  CbAnyTarget = new QComboBox(sheet);
+  auto text = [](std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  };
+  for (const Encoding* encoding : Encodings()) {
+    for (QComboBox* box : {CbAnySource, CbAnyTarget})
+      box->addItem(text(encoding->name), text(encoding->declaredName));
+  }
+  CbAnyTarget->setCurrentIndex(CbAnyTarget->findData(text(Utf8Descriptor().declaredName)));
+  CbAnyChinese = new QComboBox(sheet);
+  CbAnyChinese->addItem(QStringLiteral("繁简不转换"), QStringLiteral("none"));
+  for (const ChineseConversion* step : kChineseConversions)
+    CbAnyChinese->addItem(text(step->caption), text(step->config));
+  // The boxes' names where the row has no room for them.
+  CbAnySource->setAccessibleName(QStringLiteral("源编码"));
+  CbAnySource->setToolTip(QStringLiteral("源编码"));
+  CbAnyTarget->setAccessibleName(QStringLiteral("目标编码"));
+  CbAnyTarget->setToolTip(QStringLiteral("目标编码"));
+  CbAnyChinese->setAccessibleName(QStringLiteral("繁简转换"));
+  CbAnyChinese->setToolTip(QStringLiteral("繁简转换"));
+  lblAnyTarget->setBuddy(CbAnyTarget);
+
+  // Left to right, each widget centred on the button's line, with the gap after it.
+  const QRect button = BtnUtf8Convert->geometry();
+  int left = 5;
+  const std::pair<QWidget*, int> row[] = {
+      {RbAnyEncoding, 2}, {CbAnySource, 8}, {lblAnyTarget, 3}, {CbAnyTarget, 6}, {CbAnyChinese, 8}};
+  for (auto [widget, gap] : row) {
+    const QSize size = widget->sizeHint();
+    widget->setGeometry(left, button.top() + (button.height() - size.height()) / 2, size.width(),
+                        size.height());
+    left += size.width() + gap;
+  }
+  BtnUtf8Convert->move(left, button.top());
+
+  QWidget* order[] = {lastMode,    RbAnyEncoding, CbAnySource,
+                      CbAnyTarget, CbAnyChinese,  BtnUtf8Convert};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 // The radio buttons under their own names, once both pages are built.

@@ -41,6 +41,28 @@ void SaveOption(SavedOption option, bool on) {
 }
 
 namespace {
+const char* KeyOf(SavedChoice choice) {
+  switch (choice) {
+    case SavedChoice::kAnySource:
+      return "anyEncoding/source";
+    case SavedChoice::kAnyTarget:
+      return "anyEncoding/target";
+    case SavedChoice::kAnyChinese:
+      return "anyEncoding/chinese";
+  }
+  return "";
+}
+}  // namespace
+
+QString LoadChoice(SavedChoice choice) {
+  return Settings().value(KeyOf(choice)).toString();
+}
+
+void SaveChoice(SavedChoice choice, const QString& name) {
+  Settings().setValue(KeyOf(choice), name);
+}
+
+namespace {
 constexpr char kOpenFolder[] = "openDialog/folder";
 }
 

@@ -16,6 +16,14 @@ enum class SavedOption {
 bool LoadOption(SavedOption option);
 void SaveOption(SavedOption option, bool on);
 
+// The UTF-8 page's own conversion, each box by its item's name: an encoding's declared name
+// (or "auto" for detection), a simplified/traditional step's configuration (or "none").
+enum class SavedChoice { kAnySource, kAnyTarget, kAnyChinese };
+
+// Empty until the box was changed once.
+QString LoadChoice(SavedChoice choice);
+void SaveChoice(SavedChoice choice, const QString& name);
+
 // The folder (bytes) of the last file added through the Open dialog; empty at first.
 std::string LoadOpenFolder();
 void SaveOpenFolder(const std::string& folder);

@@ -14,12 +14,15 @@ namespace orvela {
 enum class CharMapping { kPhrases, kByCharacter };
 
 struct ChineseConversion {
-  std::string_view config;  // OpenCC's configuration file, without ".json"
-  bool toTraditional;       // which script the by-character tables write
+  std::string_view config;        // OpenCC's configuration file, without ".json"
+  bool toTraditional;             // which script the by-character tables write
+  std::string_view caption = {};  // how the window offers it
 };
 
-inline constexpr ChineseConversion kS2tw{"s2tw", true};
-inline constexpr ChineseConversion kTw2s{"tw2s", false};
+inline constexpr ChineseConversion kS2tw{"s2tw", true, "简体转为繁体"};
+inline constexpr ChineseConversion kTw2s{"tw2s", false, "繁体转为简体"};
+// Both, in the order they are offered.
+inline constexpr const ChineseConversion* kChineseConversions[] = {&kS2tw, &kTw2s};
 
 // Whether text in `encoding` can be converted as it is.
 bool ConvertsIn(const Encoding& encoding);

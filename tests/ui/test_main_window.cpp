@@ -31,6 +31,8 @@
 #include <sstream>
 #include <tuple>
 
+#include <sys/stat.h>
+
 #include "base/safe_rewrite.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "filelist/file_list.h"
@@ -137,6 +139,29 @@ std::pair<QRadioButton*, QPushButton*> ModeControls(TForm1& f, orvela::Conversio
   for (const auto& [m, radio, button] : table)
     if (m == mode) return {radio, button};
   return {};
+}
+
+// Picks a box's item from the keyboard, as a person would: Home, then Down to it.
+void Pick(QComboBox* box, const QString& text) {
+  const int item = box->findText(text);
+  QVERIFY2(item >= 0, qPrintable(text));
+  QTest::keyClick(box, Qt::Key_Home);
+  for (int i = 0; i < item; ++i) QTest::keyClick(box, Qt::Key_Down);
+  QCOMPARE(box->currentText(), text);
+}
+
+QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+// What changes when a file is written: a new file renamed over it has another inode, one
+// rewritten in place another modification time.
+std::tuple<ino_t, time_t, long> WriteStamp(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
 
 bool OnUtf8Page(orvela::ConversionMode mode) {
@@ -269,8 +294,11 @@ class MainWindowTest : public QObject {
     }
     for (QPushButton* button : {f.BtnSc2Tc, f.BtnUtf8Convert}) {
       QCOMPARE(button->text(), U("转换"));
-      QCOMPARE(button->geometry(), QRect(234, 83, 72, 23));
+      QCOMPARE(button->size(), QSize(72, 23));
+      QCOMPARE(button->y(), 83);
     }
+    // The UTF-8 page's button ends that page's last row (see theOwnConversionRow).
+    QCOMPARE(f.BtnSc2Tc->x(), 234);
 
     QCOMPARE(
         f.Memo1->toPlainText().split(QLatin1Char('\n')),
@@ -295,14 +323,15 @@ class MainWindowTest : public QObject {
         {f.RbBig52GB, f.RbBig52GBK, f.RbGB2Big5, f.RbGB2GBK, f.BtnSc2Tc, f.RbGBK2GB, f.RbGBK2Big5},
         // Reading order, then the button.
         {f.RbGB2Utf8, f.RbBig52Utf8, f.RbUtf82GB, f.RbUtf82Big5, f.RbUtf8Sc2Tc, f.RbUtf8Tc2Sc,
-         f.BtnUtf8Convert}};
+         f.RbAnyEncoding, f.CbAnySource, f.CbAnyTarget, f.CbAnyChinese, f.BtnUtf8Convert}};
     for (const auto& order : orders)
       for (std::size_t i = 0; i + 1 < order.size(); ++i)
         QCOMPARE(order[i]->nextInFocusChain(), order[i + 1]);
   }
 
   // The UTF-8 page: second, its six modes read row by row on the conversion page's grid, each
-  // caption whole; each page's buttons are a choice of their own.
+  // caption whole, then the page's own conversion; each page's buttons are a choice of their
+  // own.
   void utf8PageFollowsTheConversionPage() {
     TForm1& f = *form_;
     QCOMPARE(f.PageControl2->indexOf(f.TabSheetUtf8), 1);
@@ -318,7 +347,7 @@ class MainWindowTest : public QObject {
     const QList<QRadioButton*> utf8 = readingOrder(f.TabSheetUtf8);
     const QList<QRadioButton*> conversion = readingOrder(f.TabSheet3);
     QCOMPARE(utf8, QList<QRadioButton*>({f.RbGB2Utf8, f.RbBig52Utf8, f.RbUtf82GB, f.RbUtf82Big5,
-                                         f.RbUtf8Sc2Tc, f.RbUtf8Tc2Sc}));
+                                         f.RbUtf8Sc2Tc, f.RbUtf8Tc2Sc, f.RbAnyEncoding}));
     QStringList captions;
     for (QRadioButton* radio : utf8) {
       captions << radio->text();
@@ -326,9 +355,10 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(captions,
              QStringList({U("GBK/GB2312 转为 UTF-8"), U("Big5 转为 UTF-8"), U("UTF-8 转为 GBK"),
-                          U("UTF-8 转为 Big5"), U("UTF-8 简体转为繁体"), U("UTF-8 繁体转为简体")}));
-    QCOMPARE(conversion.size(), utf8.size());
-    for (int i = 0; i < utf8.size(); ++i) {
+                          U("UTF-8 转为 Big5"), U("UTF-8 简体转为繁体"), U("UTF-8 繁体转为简体"),
+                          U("任意编码转换：")}));
+    QCOMPARE(conversion.size() + 1, utf8.size());
+    for (int i = 0; i < conversion.size(); ++i) {
       QCOMPARE(utf8[i]->geometry(), conversion[i]->geometry());
       QVERIFY2(utf8[i]->sizeHint().width() <= utf8[i]->width(), qPrintable(utf8[i]->text()));
       QVERIFY(f.TabSheetUtf8->rect().contains(utf8[i]->geometry()));
@@ -344,6 +374,63 @@ class MainWindowTest : public QObject {
     QVERIFY(!f.RbUtf82Big5->isChecked());
     QCOMPARE(f.ChosenMode(), std::optional(orvela::ConversionMode::RbGB2Big5));
     QCOMPARE(f.ChosenUtf8Mode(), std::optional(orvela::ConversionMode::RbUtf8Tc2Sc));
+  }
+
+  // The page's own conversion, one row under the modes, each widget whole and clear of the
+  // others; its boxes offer every encoding and start at 自动检测, UTF-8, 繁简不转换. Picking
+  // in a box chooses the row; one click on a mode chooses that mode again.
+  void theOwnConversionRow() {
+    TForm1& f = *form_;
+    f.PageControl2->setCurrentWidget(f.TabSheetUtf8);
+    QTest::qWait(20);
+    const QList<QWidget*> row = {f.RbAnyEncoding, f.CbAnySource,  f.lblAnyTarget,
+                                 f.CbAnyTarget,   f.CbAnyChinese, f.BtnUtf8Convert};
+    for (int i = 0; i < row.size(); ++i) {
+      QWidget* widget = row[i];
+      QCOMPARE(widget->parentWidget(), f.TabSheetUtf8);
+      QVERIFY(widget->isVisible());
+      QVERIFY(f.TabSheetUtf8->rect().contains(widget->geometry()));
+      if (widget != f.BtnUtf8Convert)  // as wide as the other page's
+        QVERIFY2(widget->sizeHint().width() <= widget->width(), qPrintable(QString::number(i)));
+      QVERIFY(widget->y() > f.RbUtf8Tc2Sc->geometry().bottom());
+      QVERIFY(qAbs(widget->geometry().center().y() - f.BtnUtf8Convert->geometry().center().y()) <=
+              1);
+      if (i > 0) QVERIFY(row[i - 1]->geometry().right() < widget->x());
+    }
+    QCOMPARE(f.RbAnyEncoding->x(), f.RbUtf8Sc2Tc->x());
+    QCOMPARE(f.lblAnyTarget->text(), U("转为"));
+    const QStringList encodings = {U("GBK"),        U("Big5"),     U("UTF-8"),   U("GB18030"),
+                                   U("Big5-HKSCS"), U("UTF-16LE"), U("UTF-16BE")};
+    QCOMPARE(Items(f.CbAnySource), QStringList(U("自动检测")) + encodings);
+    QCOMPARE(Items(f.CbAnyTarget), encodings);
+    QCOMPARE(Items(f.CbAnyChinese),
+             QStringList({U("繁简不转换"), U("简体转为繁体"), U("繁体转为简体")}));
+    QCOMPARE(f.CbAnySource->currentText(), U("自动检测"));
+    QCOMPARE(f.CbAnyTarget->currentText(), U("UTF-8"));
+    QCOMPARE(f.CbAnyChinese->currentText(), U("繁简不转换"));
+    QVERIFY(!f.ChosenUtf8Conversion());
+
+    const std::pair<QComboBox*, const char*> picks[] = {
+        {f.CbAnySource, "Big5"}, {f.CbAnyTarget, "UTF-16LE"}, {f.CbAnyChinese, "繁体转为简体"}};
+    for (auto [box, item] : picks) {
+      QTest::mouseClick(f.RbUtf82GB, Qt::LeftButton, {}, QPoint(5, 8));
+      QVERIFY(!f.RbAnyEncoding->isChecked());
+      Pick(box, U(item));
+      QVERIFY(f.RbAnyEncoding->isChecked());
+      QVERIFY(!f.ChosenUtf8Mode());
+    }
+    const std::optional<orvela::Conversion> chosen = f.ChosenUtf8Conversion();
+    QVERIFY(chosen);
+    QCOMPARE(chosen->source, &orvela::Cp950Descriptor());
+    QCOMPARE(chosen->target, &orvela::Utf16LeDescriptor());
+    QCOMPARE(chosen->chinese, &orvela::kTw2s);
+    QVERIFY(chosen->tagFollows);
+    QVERIFY(!f.ChosenMode());  // the other page's choice is its own
+
+    QTest::mouseClick(f.RbUtf8Sc2Tc, Qt::LeftButton, {}, QPoint(5, 8));
+    QVERIFY(!f.RbAnyEncoding->isChecked());
+    QCOMPARE(f.ChosenUtf8Mode(), std::optional(orvela::ConversionMode::RbUtf8Sc2Tc));
+    QCOMPARE(f.ChosenUtf8Conversion()->chinese, &orvela::kS2tw);
   }
 
   void onlyTheListGrows() {
@@ -664,13 +751,13 @@ class MainWindowTest : public QObject {
     // Two files in the mode's source code page: GBK 汉字 and 頭髮, or Big5 漢字 and 頭髮.
     for (orvela::ConversionMode mode : orvela::ModesOn(orvela::ModePage::kChinese)) {
       const bool fromBig5 = *orvela::RowOf(mode).source == orvela::Cp950Descriptor();
-      const QByteArrayList inputs = fromBig5 ? QByteArrayList{big5HanziT, big5ToufaT}
-                                             : QByteArrayList{gbkHanziS, gbkToufaT};
+      const QByteArrayList inputs =
+          fromBig5 ? QByteArrayList{big5HanziT, big5ToufaT} : QByteArrayList{gbkHanziS, gbkToufaT};
       QByteArrayList outputs;
       for (const QByteArray& input : inputs)
         outputs << QByteArray::fromStdString(orvela::ApplyMode(mode, input.toStdString()));
-      QTest::newRow(std::string(orvela::RowOf(mode).name).c_str()) << int(mode) << inputs
-                                                                   << outputs;
+      QTest::newRow(std::string(orvela::RowOf(mode).name).c_str())
+          << int(mode) << inputs << outputs;
     }
     const QByteArray utf8HanziS = "\xE6\xB1\x89\xE5\xAD\x97";
     const QByteArray utf8ToufaS = "\xE5\xA4\xB4\xE5\x8F\x91";
@@ -701,6 +788,8 @@ class MainWindowTest : public QObject {
     const orvela::ConversionMode other = OtherPagesMode(chosen);
     const auto [radio, button] = ModeControls(f, chosen);
     QTest::mouseClick(ModeControls(f, other).first, Qt::LeftButton, {}, QPoint(5, 8));
+    // The UTF-8 page's own conversion chosen last: one click on the mode takes over.
+    if (OnUtf8Page(chosen)) Pick(f.CbAnyTarget, U("GB18030"));
     QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(5, 8));
     const bool utf8 = OnUtf8Page(chosen);
     QCOMPARE(utf8 ? f.ChosenUtf8Mode() : f.ChosenMode(), std::optional(chosen));
@@ -726,6 +815,130 @@ class MainWindowTest : public QObject {
              lossy == 0 ? U("编码转换完成！")
                         : U("编码转换完成！\n") + QString::number(lossy) +
                               U(" 个文件中有目标编码没有的字符，已写成“?”。"));
+  }
+
+  // 自动检测 to UTF-8 over a mixed folder in one run: each file read as what it is and
+  // written as UTF-8, the one in UTF-8 already not written, the one detection cannot tell left
+  // alone with the reason, each file's encoding in the report. A second run writes nothing.
+  void theOwnConversionTakesAMixedFolderToUtf8() {
+    TForm1& f = *form_;
+    const std::string simplified = "简体中文的编码转换，是一件要小心的事情。";
+    const std::string traditional = "繁體中文的編碼轉換，是一件要小心的事情。";
+    const std::string ambiguous = "\xA9\xA6 x \xA9\xA6\n";  // │ x │ in GBK, or two hanzi in Big5
+    struct File {
+      const char* name;
+      std::string bytes, after;
+    };
+    const File files[] = {
+        {"gbk.txt",
+         "\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4\xB5\xC4\xB1\xE0\xC2\xEB\xD7\xAA\xBB\xBB\xA3\xAC\xCA\xC7"
+         "\xD2\xBB\xBC\xFE\xD2\xAA\xD0\xA1\xD0\xC4\xB5\xC4\xCA\xC2\xC7\xE9\xA1\xA3",
+         simplified},
+        {"big5.txt",
+         "\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5\xAA\xBA\xBD\x73\xBD\x58\xC2\xE0\xB4\xAB\xA1\x41\xAC\x4F"
+         "\xA4\x40\xA5\xF3\xAD\x6E\xA4\x70\xA4\xDF\xAA\xBA\xA8\xC6\xB1\xA1\xA1\x43",
+         traditional},
+        {"utf8.txt", simplified + "\n", simplified + "\n"},
+        {"utf16.txt", "\xFF\xFE\x49\x6C\x57\x5B\x34\x59\xD1\x53", "汉字头发"},
+        {"short.txt", ambiguous, ambiguous}};
+    std::vector<std::string> paths;
+    for (const File& file : files) {
+      paths.push_back(Temp(file.name));
+      WriteFile(paths.back(), file.bytes);
+      f.ListModel->Append(paths.back());
+    }
+    auto shown = [&](std::size_t i) { return QFile::decodeName(paths[i].c_str()); };
+    auto stamps = [&] {
+      std::vector<std::tuple<ino_t, time_t, long>> all;
+      for (const std::string& path : paths) all.push_back(WriteStamp(path));
+      return all;
+    };
+    const auto before = stamps();
+    QTest::mouseClick(f.RbAnyEncoding, Qt::LeftButton, {}, QPoint(5, 8));
+    dialogs_->answers = {true};
+    QTest::mouseClick(f.BtnUtf8Convert, Qt::LeftButton);
+    for (std::size_t i = 0; i < paths.size(); ++i) QCOMPARE(ReadFile(paths[i]), files[i].after);
+    const auto after = stamps();
+    QCOMPARE(after[2], before[2]);
+    QCOMPARE(after[4], before[4]);
+    QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！\n已转换 4 个文件，1 个文件未改动。"));
+    QCOMPARE(dialogs_->shown.back().details,
+             U("以下文件未改动：\n") + shown(4) + U("：无法确定编码：可能是 GBK 或 Big5\n\n") +
+                 U("各文件的原编码：\n") + shown(0) + U("：GBK，已转换为 UTF-8\n") + shown(1) +
+                 U("：Big5，已转换为 UTF-8\n") + shown(2) + U("：UTF-8，已是目标编码\n") +
+                 shown(3) + U("：UTF-16LE，已转换为 UTF-8"));
+
+    dialogs_->answers = {true};
+    QTest::mouseClick(f.BtnUtf8Convert, Qt::LeftButton);
+    QCOMPARE(stamps(), after);
+    QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！\n已转换 4 个文件，1 个文件未改动。"));
+    for (std::size_t i = 0; i < 4; ++i)
+      QVERIFY(dialogs_->shown.back().details.contains(shown(i) + U("：UTF-8，已是目标编码")));
+  }
+
+  void theOwnConversionWithANamedSourceAndAChineseStep_data() {
+    QTest::addColumn<bool>("byCharacter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("by phrase") << false << U("頭髮很長，後臺開發。");
+    QTest::newRow("by character") << true << U("頭發很長，後臺開發。");
+  }
+
+  // GBK to UTF-8 with 简体转为繁体, by phrase or (the option) character by character; a Big5
+  // file is left alone as the encoding check has it. With the source named, the report
+  // lists no encodings found.
+  void theOwnConversionWithANamedSourceAndAChineseStep() {
+    QFETCH(bool, byCharacter);
+    QFETCH(QString, expected);
+    TForm1& f = *form_;
+    const std::string gbk = Temp("gbk.txt"), big5 = Temp("big5.txt");
+    WriteFile(gbk,
+              "\xCD\xB7\xB7\xA2\xBA\xDC\xB3\xA4\xA3\xAC\xBA\xF3\xCC\xA8\xBF\xAA\xB7\xA2\xA1\xA3");
+    const std::string big5Text =
+        "\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5\xAA\xBA\xBD\x73\xBD\x58\xC2\xE0\xB4\xAB\xA1\x41\xAC\x4F"
+        "\xA4\x40\xA5\xF3\xAD\x6E\xA4\x70\xA4\xDF\xAA\xBA\xA8\xC6\xB1\xA1\xA1\x43";
+    WriteFile(big5, big5Text);
+    f.ListModel->Append(gbk);
+    f.ListModel->Append(big5);
+    f.ChkByChar->setChecked(byCharacter);
+    Pick(f.CbAnySource, U("GBK"));
+    Pick(f.CbAnyChinese, U("简体转为繁体"));
+    QVERIFY(f.RbAnyEncoding->isChecked());
+    dialogs_->answers = {true};
+    QTest::mouseClick(f.BtnUtf8Convert, Qt::LeftButton);
+    QCOMPARE(QString::fromStdString(ReadFile(gbk)), expected);
+    QCOMPARE(ReadFile(big5), big5Text);
+    QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！\n已转换 1 个文件，1 个文件未改动。"));
+    QCOMPARE(dialogs_->shown.back().details, U("以下文件未改动：\n") +
+                                                 QFile::decodeName(big5.c_str()) +
+                                                 U("：看来是 Big5 文本，不是 GBK 文本"));
+  }
+
+  // The three boxes start as they were left, the row itself unchosen as every mode is; a
+  // name no item has any more leaves its box at the default.
+  void theOwnConversionsChoicesAreKept() {
+    TForm1& f = *form_;
+    Pick(f.CbAnySource, U("Big5"));
+    Pick(f.CbAnyTarget, U("GB18030"));
+    Pick(f.CbAnyChinese, U("繁体转为简体"));
+    auto current = [](TForm1& form) {
+      return QStringList({form.CbAnySource->currentText(), form.CbAnyTarget->currentText(),
+                          form.CbAnyChinese->currentText()});
+    };
+    {
+      TForm1 again;
+      QCOMPARE(current(again), QStringList({U("Big5"), U("GB18030"), U("繁体转为简体")}));
+      QVERIFY(!again.RbAnyEncoding->isChecked());
+      QVERIFY(!again.ChosenUtf8Conversion());
+      Pick(again.CbAnySource, U("自动检测"));
+      Pick(again.CbAnyChinese, U("繁简不转换"));
+    }
+    {
+      TForm1 third;
+      QCOMPARE(current(third), QStringList({U("自动检测"), U("GB18030"), U("繁简不转换")}));
+    }
+    orvela::SaveChoice(orvela::SavedChoice::kAnyTarget, U("ebcdic"));
+    TForm1 fourth;
+    QCOMPARE(current(fourth), QStringList({U("自动检测"), U("UTF-8"), U("繁简不转换")}));
   }
 
   void convertShowsCompletionAndFilesLeftAlone() {
@@ -888,14 +1101,18 @@ class MainWindowTest : public QObject {
   void convertReadsTheOptionFromTheCheckBox_data() {
     QTest::addColumn<int>("clicks");
     QTest::addColumn<bool>("rewritten");
-    QTest::newRow("indeterminate") << 0 << true;
-    QTest::newRow("checked") << 1 << true;
-    QTest::newRow("unchecked") << 2 << false;
+    QTest::addColumn<bool>("ownConversion");  // GBK to Big5 on the UTF-8 page
+    QTest::newRow("indeterminate") << 0 << true << false;
+    QTest::newRow("checked") << 1 << true << false;
+    QTest::newRow("unchecked") << 2 << false << false;
+    QTest::newRow("own conversion, indeterminate") << 0 << true << true;
+    QTest::newRow("own conversion, unchecked") << 2 << false << true;
   }
 
   void convertReadsTheOptionFromTheCheckBox() {
     QFETCH(int, clicks);
     QFETCH(bool, rewritten);
+    QFETCH(bool, ownConversion);
     TForm1& f = *form_;
     const std::string page = Temp("page.htm");
     WriteFile(page,
@@ -903,8 +1120,12 @@ class MainWindowTest : public QObject {
     f.ListModel->Append(page);
     for (int i = 0; i < clicks; ++i) QTest::mouseClick(f.ChkAlterTag, Qt::LeftButton);
     f.RbGB2Big5->setChecked(true);
+    if (ownConversion) {
+      Pick(f.CbAnySource, U("GBK"));
+      Pick(f.CbAnyTarget, U("Big5"));
+    }
     dialogs_->answers = {true};
-    QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);
+    QTest::mouseClick(ownConversion ? f.BtnUtf8Convert : f.BtnSc2Tc, Qt::LeftButton);
     QCOMPARE(ReadFile(page).find("big5") != std::string::npos, rewritten);
     QCOMPARE(ReadFile(page).find("gb2312") != std::string::npos, !rewritten);
   }
