@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "folders/folder_scan.h"
+
 namespace orvela::cli {
 
 namespace {
@@ -12,6 +14,7 @@ constexpr const char* kUsageHead =
     "       orvela-convert --mode MODE [--by-char] [--force] -\n"
     "       orvela-convert [--from FROM] --to TO [--s2t | --t2s] [OPTION]... FILE... | -\n"
     "       orvela-convert --detect FILE...\n"
+    "       orvela-convert -r [--include PATTERN]... [--exclude PATTERN]... OPTION... FILE...\n"
     "       orvela-convert --help | --version\n"
     "\n"
     "Converts each FILE in place, in the order given. With '-' converts standard input\n"
@@ -56,6 +59,19 @@ constexpr const char* kUsageTail =
     "takes a mixed folder to UTF-8:  orvela-convert --to utf-8 *.txt\n"
     "UTF-16 is written with a byte-order mark, and read without one only when named.\n"
     "\n"
+    "-r (--recursive) lets a FILE be a folder, with --mode, --to or --detect: the files in\n"
+    "it and in the folders below are taken as the window's folder import with subfolders\n"
+    "takes them. Hidden files are taken, hidden folders are not entered, a folder reached\n"
+    "again (through a link, or given twice) is not entered again, and no file is taken\n"
+    "twice; each folder's files come in name order, before those of its subfolders. A\n"
+    "file is taken when its type is among the --include PATTERNs given, or without any\n"
+    "in the window's list of file types (varu_ext.txt; its ten defaults, *.txt, *.htm,\n"
+    "..., when there is none), and not among the --exclude PATTERNs. A PATTERN is *\n"
+    "(names without a \".\") or *.EXT, letter case ignored. A FILE that is a file is\n"
+    "always taken. A folder that cannot be read is left alone with the reason, and the\n"
+    "rest go on:\n"
+    "  orvela-convert -r --to utf-8 --include '*.txt' --include '*.html' project/\n"
+    "\n"
     "--detect changes nothing: it prints a line for each FILE, the path, a tab, the\n"
     "encoding found (ascii, utf-8, utf-16le, utf-16be, gbk, gb18030, big5, big5-hkscs\n"
     "or unknown), a tab, and why. gb18030 is named only when four-byte characters occur,\n"
@@ -68,10 +84,10 @@ constexpr const char* kUsageTail =
     "shows the files and megabytes done and the rate; --quiet (-q) turns it off.\n"
     "\n"
     "Exit status: 0 when every FILE was converted (or needed no change); 1 when any FILE\n"
-    "was left alone (a missing file, a folder, a refused file: each is listed with its\n"
-    "reason), any character became \"?\", or the run stopped on an error; 2 for bad\n"
-    "usage, such as a repeated --mode. With --detect: 0 when every FILE's encoding was\n"
-    "found; 1 when any is unknown or cannot be read.\n";
+    "was left alone (a missing file, a folder without -r, a folder -r cannot read, a\n"
+    "refused file: each is listed with its reason), any character became \"?\", or the\n"
+    "run stopped on an error; 2 for bad usage, such as a repeated --mode. With --detect:\n"
+    "0 when every FILE's encoding was found; 1 when any is unknown or cannot be read.\n";
 }  // namespace
 
 // The modes' lines come from the mode table: name, caption, and the encoding read.
@@ -150,6 +166,18 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       parsed.force = true;
     } else if (arg == "--quiet" || arg == "-q") {
       parsed.quiet = true;
+    } else if (arg == "--recursive" || arg == "-r") {
+      parsed.recursive = true;
+    } else if (IsOption(arg, "--include") || IsOption(arg, "--exclude")) {
+      const bool include = IsOption(arg, "--include");
+      const char* option = include ? "--include" : "--exclude";
+      std::optional<std::string> pattern = OptionValue(args, i, option);
+      if (!pattern) return Bad(std::string(option) + " needs a PATTERN");
+      // The window's list takes such an entry and matches nothing with it; here it is a typo.
+      if (!CanMatchAFile(*pattern))
+        return Bad(std::string(option) + " '" + *pattern +
+                   "' matches no file: a PATTERN is * or *.EXT");
+      (include ? parsed.include : parsed.exclude).push_back(std::move(*pattern));
     } else if (IsOption(arg, "--mode")) {
       if (haveMode) return Bad("--mode given more than once");
       std::optional<std::string> value = OptionValue(args, i, "--mode");
@@ -170,9 +198,14 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       return Bad("unknown option '" + arg + "'");
     }
   }
+  if (!parsed.recursive && (!parsed.include.empty() || !parsed.exclude.empty()))
+    return Bad("--include and --exclude need -r");
+  const bool stdinNamed =
+      std::find(parsed.files.begin(), parsed.files.end(), "-") != parsed.files.end();
   if (parsed.action == Action::kDetect) {
     if (haveMode || from || to || chinese) return Bad("--detect takes no conversion");
     if (parsed.files.empty()) return Bad("no FILE given");
+    if (parsed.recursive && stdinNamed) return Bad("-r cannot be combined with '-'");
     return parsed;
   }
   if (haveMode) {
@@ -194,10 +227,9 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     return Bad(from || chinese ? "no --to given" : "no --mode given");
   }
   if (parsed.files.empty()) return Bad("no FILE given");
-  bool filter = false;
-  for (const std::string& file : parsed.files) filter |= file == "-";
-  if (filter && parsed.files.size() > 1) return Bad("'-' cannot be combined with files");
-  parsed.action = filter ? Action::kFilter : Action::kConvertFiles;
+  if (stdinNamed && parsed.files.size() > 1) return Bad("'-' cannot be combined with files");
+  if (stdinNamed && parsed.recursive) return Bad("-r cannot be combined with '-'");
+  parsed.action = stdinNamed ? Action::kFilter : Action::kConvertFiles;
   return parsed;
 }
 

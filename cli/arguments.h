@@ -17,8 +17,11 @@ struct Arguments {
   Conversion conversion = RowOf(ConversionMode::RbGB2GBK);
   bool alterCharsetTag = true;
   CharMapping mapping = CharMapping::kPhrases;
-  bool force = false;  // convert without the encoding check
-  bool quiet = false;  // no progress line on a terminal
+  bool force = false;                // convert without the encoding check
+  bool quiet = false;                // no progress line on a terminal
+  bool recursive = false;            // folders among the files are walked
+  std::vector<std::string> include;  // the types a walk takes, else the window's list
+  std::vector<std::string> exclude;  // types a walk leaves out all the same
   std::vector<std::string> files;
   std::string problem;  // what is wrong, for kBadUsage
 };

@@ -18,6 +18,9 @@
 #include "conversion/detect/detector.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/run.h"
+#include "folders/argument_walk.h"
+#include "folders/program_places.h"
+#include "folders/type_list_file.h"
 
 namespace {
 
@@ -50,6 +53,19 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// The files to take: the arguments, or with -r what walking the folders among them finds.
+orvela::ArgumentFiles FilesOf(const orvela::cli::Arguments& args) {
+  using namespace orvela;
+  if (!args.recursive) return {args.files, {}};
+  FileTypeList included, excluded;
+  if (args.include.empty())
+    included = ReadTypeListOrDefaults(TypeListPathFor(ProgramFolder(), UserConfigFolder()));
+  else
+    included.Assign(args.include);
+  excluded.Assign(args.exclude);
+  return WalkArguments(args.files, included, excluded);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,7 +83,11 @@ int main(int argc, char** argv) {
       return kBadUsage;
     case cli::Action::kDetect:
       try {
-        return cli::DetectFiles(args.files, std::cout) ? kCompleted : kNotAllConverted;
+        const ArgumentFiles found = FilesOf(args);
+        for (const FolderNotRead& folder : found.foldersNotRead)
+          std::cout << folder.path << "\tunknown\t" << folder.reason << '\n';
+        const bool allFound = cli::DetectFiles(found.files, std::cout);
+        return allFound && found.foldersNotRead.empty() ? kCompleted : kNotAllConverted;
       } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "orvela-convert: " << e.what() << '\n';
@@ -118,14 +138,20 @@ int main(int argc, char** argv) {
       });
       if (!args.quiet && ::isatty(STDERR_FILENO))
         options.progress = [&](const RunProgress& p) { WriteAll(STDERR_FILENO, line.Update(p)); };
+      const ArgumentFiles found = FilesOf(args);
       RunReport report;
       try {
-        report = RunConversion(args.files, args.conversion, options);
+        report = RunConversion(found.files, args.conversion, options);
       } catch (...) {
         WriteAll(STDERR_FILENO, line.Clear());
         throw;
       }
       WriteAll(STDERR_FILENO, line.Clear());
+      // Folders the walk could not read come first: they were met before any file was converted.
+      std::vector<LeftAlone> foldersLeft;
+      for (const FolderNotRead& folder : found.foldersNotRead)
+        foldersLeft.push_back({folder.path, folder.reason});
+      report.leftAlone.insert(report.leftAlone.begin(), foldersLeft.begin(), foldersLeft.end());
       std::cout << CompletionMessage(report) << '\n';
       // Characters written as "?" count as not converted, as iconv -c has it.
       if (!report.leftAlone.empty() || !report.questionMarked.empty()) return kNotAllConverted;

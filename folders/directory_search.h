@@ -43,6 +43,8 @@ class DirectorySearch {
   virtual bool FindNext(SearchRec& rec) = 0;
   // Releases the search.
   virtual void FindClose() = 0;
+  // Why the last FindFirst could not list its whole folder (an errno value), or 0 when it could.
+  virtual int LastError() const = 0;
   // The identity of folder (a path ending with "/"), or nothing when it cannot be read.
   virtual std::optional<FolderId> Identify(const std::string& folder) = 0;
 };

@@ -1,6 +1,5 @@
 #include "folders/folder_scan.h"
 
-#include <set>
 #include <vector>
 
 namespace orvela {
@@ -33,6 +32,7 @@ void IndexFolder(DirectorySearch& search, const std::string& dir, const ScanCall
   if (auto id = search.Identify(dir); id && !entered.insert(*id).second) return;
 
   std::vector<std::string> subfolders;
+  int failure = 0;
   {
     SearchScope scope(search);
     SearchRec rec;
@@ -41,6 +41,7 @@ void IndexFolder(DirectorySearch& search, const std::string& dir, const ScanCall
       if (CurrentIsValidDir(rec) == 1) subfolders.push_back(rec.Name);
       callbacks.letEventsRun();
     }
+    failure = search.LastError();
   }
   {
     SearchScope scope(search);
@@ -50,7 +51,10 @@ void IndexFolder(DirectorySearch& search, const std::string& dir, const ScanCall
       if (CurrentIsValidDir(rec) == 0) AddIfListed(dir, rec, callbacks);
       callbacks.letEventsRun();
     }
+    if (!failure) failure = search.LastError();
   }
+  // Once per folder, though both passes may fail.
+  if (failure && callbacks.cannotList) callbacks.cannotList(dir, failure);
   for (const std::string& name : subfolders)
     IndexFolder(search, dir + name + "/", callbacks, entered);
 }
@@ -62,6 +66,11 @@ std::string CandidatePattern(std::string_view name) {
   std::string pattern = "*";
   if (dot != std::string_view::npos) pattern += name.substr(dot);
   return pattern;
+}
+
+bool CanMatchAFile(std::string_view pattern) {
+  if (pattern == "*") return true;
+  return pattern.starts_with("*.") && pattern.find_first_of("./", 2) == std::string_view::npos;
 }
 
 int CurrentIsValidDir(const SearchRec& rec) {
@@ -84,6 +93,11 @@ void FlatScan(DirectorySearch& search, const std::string& dir, const ScanCallbac
 
 void IndexDisk(DirectorySearch& search, const std::string& dir, const ScanCallbacks& callbacks) {
   std::set<FolderId> entered;
+  IndexDisk(search, dir, callbacks, entered);
+}
+
+void IndexDisk(DirectorySearch& search, const std::string& dir, const ScanCallbacks& callbacks,
+               std::set<FolderId>& entered) {
   IndexFolder(search, dir, callbacks, entered);
 }
 

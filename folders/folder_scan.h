@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,16 @@ struct ScanCallbacks {
   std::function<void(const std::string& path)> addUnlessPresent;
   // Lets pending user-interface events run (the recursive scan only).
   std::function<void()> letEventsRun;
+  // A folder the recursive scan could not list, whole or at all, with the errno value;
+  // unset, such folders go unmentioned.
+  std::function<void(const std::string& folder, int error)> cannotList = {};
 };
 
 // "*" followed by the extension (from the last "." on); "*" alone without a ".".
 std::string CandidatePattern(std::string_view name);
+// Whether some file name has pattern as its candidate pattern: "*", or "*." and an
+// extension holding neither "." nor "/". Any other list entry matches nothing.
+bool CanMatchAFile(std::string_view pattern);
 
 // 0 for an ordinary entry, 1 for a subfolder, 2 for "." and "..".
 int CurrentIsValidDir(const SearchRec& rec);
@@ -36,5 +43,9 @@ void FlatScan(DirectorySearch& search, const std::string& dir, const ScanCallbac
 // entered; a folder already entered in this scan (through a link) is not entered
 // again. Pending events run after every entry either pass receives.
 void IndexDisk(DirectorySearch& search, const std::string& dir, const ScanCallbacks& callbacks);
+// The same, where entered holds the folders entered so far in one walk of several folders:
+// none is entered twice, however the folders given overlap.
+void IndexDisk(DirectorySearch& search, const std::string& dir, const ScanCallbacks& callbacks,
+               std::set<FolderId>& entered);
 
 }  // namespace orvela

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string_view>
 
 namespace orvela {
@@ -42,16 +43,28 @@ int FilterFlags(int dirFd, const dirent& entry) {
 
 bool PosixDirectorySearch::FindFirst(const std::string& pattern, int mask, SearchRec& rec) {
   FindClose();
+  error_ = 0;
   std::string folder = pattern;
   if (std::string_view(folder).ends_with(kEveryName)) folder.resize(folder.size() - 3);
-  if (folder.empty()) return false;
+  if (folder.empty()) {
+    error_ = ENOENT;
+    return false;
+  }
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return false;
+  if (!dir) {
+    error_ = errno;
+    return false;
+  }
   const int dirFd = ::dirfd(dir);
   for (;;) {
+    errno = 0;
     const dirent* entry = ::readdir(dir);
-    // An error ends the listing like its end: what was read until then is used.
-    if (!entry) break;
+    // An error ends the listing like its end: what was read until then is used, and the
+    // error is kept for LastError.
+    if (!entry) {
+      error_ = errno;
+      break;
+    }
     int attr = FilterFlags(dirFd, *entry);
     if (!PassesEntryFilter(attr, mask)) continue;
     if (readOnlyFlag_ && ::faccessat(dirFd, entry->d_name, W_OK, AT_EACCESS) != 0)

@@ -21,6 +21,7 @@ class PosixDirectorySearch final : public DirectorySearch {
   bool FindFirst(const std::string& pattern, int mask, SearchRec& rec) override;
   bool FindNext(SearchRec& rec) override;
   void FindClose() override;
+  int LastError() const override { return error_; }
   std::optional<FolderId> Identify(const std::string& folder) override;
 
  private:
@@ -28,6 +29,7 @@ class PosixDirectorySearch final : public DirectorySearch {
   // stays open while a caller works through the entries or descends.
   std::vector<SearchRec> entries_;
   std::size_t next_ = 0;
+  int error_ = 0;
   bool readOnlyFlag_;
 };
 

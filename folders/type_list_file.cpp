@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/safe_rewrite.h"
 #include "base/whole_file.h"
+#include "folders/program_places.h"
 
 namespace orvela {
 
@@ -54,6 +55,18 @@ std::string ChooseTypeListPath(const std::string& exeDir, const std::string& con
   if (::access(besideExe.c_str(), F_OK) == 0 || ::access(exeDir.c_str(), W_OK) == 0)
     return besideExe;
   return configDir + "/" + kTypeListFileName;
+}
+
+std::string TypeListPathFor(const std::string& exeDir, const std::string& configDir) {
+  if (InstalledDataFolderOf(exeDir)) return configDir + "/" + kTypeListFileName;
+  return ChooseTypeListPath(exeDir, configDir);
+}
+
+FileTypeList ReadTypeListOrDefaults(const std::string& path) {
+  FileTypeList types;
+  if (std::optional<std::vector<std::string>> entries = ReadTypeListFile(path))
+    types.Assign(std::move(*entries));
+  return types;
 }
 
 void SetTypeListWriteLimitForTest(std::optional<std::size_t> limit) {

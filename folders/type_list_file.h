@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "folders/file_type_list.h"
+
 namespace orvela {
 
 inline constexpr const char* kTypeListFileName = "varu_ext.txt";
@@ -28,6 +30,13 @@ void WriteTypeListFile(const std::string& path, const std::vector<std::string>& 
 // file or is writable, else in configDir (the per-user configuration folder).
 // Both folders are given without a final "/".
 std::string ChooseTypeListPath(const std::string& exeDir, const std::string& configDir);
+// The place the window takes, for a program in exeDir: an installed program's list is in
+// configDir, being the user's; else as ChooseTypeListPath.
+std::string TypeListPathFor(const std::string& exeDir, const std::string& configDir);
+
+// The list the file at path holds, or the defaults when it cannot be read, as the window
+// starts with.
+FileTypeList ReadTypeListOrDefaults(const std::string& path);
 
 // Failure hook: writes stop after limit bytes, as on a full disk (the rewrite's own hook).
 void SetTypeListWriteLimitForTest(std::optional<std::size_t> limit);

@@ -4,10 +4,12 @@
 
 #include <QString>
 
+#include "folders/program_places.h"
+
 namespace orvela {
 
 inline QString ApplicationTitle() {
-  return QStringLiteral("Orvela");
+  return QString::fromUtf8(kApplicationName);
 }
 
 }  // namespace orvela

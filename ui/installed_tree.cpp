@@ -1,16 +1,17 @@
 #include "ui/installed_tree.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include "folders/program_places.h"
 
 namespace orvela {
 
 std::optional<QString> InstalledDataFolder() {
-  const QString folder =
-      QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvela"));
-  if (!QFileInfo::exists(folder + QStringLiteral("/index.html"))) return std::nullopt;
-  return folder;
+  const std::optional<std::string> folder = InstalledDataFolderOf(
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+  if (!folder) return std::nullopt;
+  return QFile::decodeName(folder->c_str());
 }
 
 }  // namespace orvela

@@ -3,10 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
+#include "folders/program_places.h"
 #include "folders/type_list_file.h"
-#include "ui/installed_tree.h"
 
 namespace orvela {
 
@@ -14,26 +13,20 @@ namespace {
 
 std::optional<std::string> pathForTest;
 
-QString ConfigFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-}
-
 }  // namespace
 
+// The choice itself is Qt-free, so that orvela-convert finds the same file.
 std::string TypeListFilePath() {
   if (pathForTest) return *pathForTest;
-  // The folder of an installed executable is the system's, not the user's.
-  if (InstalledDataFolder())
-    return QFile::encodeName(ConfigFolder() + QStringLiteral("/varu_ext.txt")).toStdString();
-  return ChooseTypeListPath(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
-                            QFile::encodeName(ConfigFolder()).toStdString());
+  return TypeListPathFor(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
+                         UserConfigFolder());
 }
 
 void PrepareTypeListFolder() {
   if (pathForTest) return;
   const std::string path = TypeListFilePath();
-  const QString folder = QFile::decodeName(path.substr(0, path.rfind('/')).c_str());
-  if (folder == ConfigFolder()) QDir().mkpath(folder);
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (folder == UserConfigFolder()) QDir().mkpath(QFile::decodeName(folder.c_str()));
 }
 
 void SetTypeListFileForTest(std::optional<std::string> path) {

@@ -30,12 +30,27 @@ TEST(Arguments, DetectTakesFilesWithoutAMode) {
   EXPECT_EQ(parsed.files, (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
+// Patterns are kept in the order given, in both forms of the option, with either action.
+TEST(Arguments, RecursiveCollectsIncludesAndExcludes) {
+  for (const char* action : {"--detect", "--mode=gb2gbk"}) {
+    const Arguments parsed = ParseArguments({action, "--include", "*.txt", "-r", "--exclude=*.LOG",
+                                             "dir", "--include=*", "--exclude", "*.htm", "a.txt"});
+    EXPECT_TRUE(parsed.recursive) << action;
+    EXPECT_EQ(parsed.include, (std::vector<std::string>{"*.txt", "*"})) << action;
+    EXPECT_EQ(parsed.exclude, (std::vector<std::string>{"*.LOG", "*.htm"})) << action;
+    EXPECT_EQ(parsed.files, (std::vector<std::string>{"dir", "a.txt"})) << action;
+  }
+  EXPECT_TRUE(ParseArguments({"--recursive", "--to", "utf-8", "dir"}).recursive);
+  EXPECT_FALSE(ParseArguments({"--to", "utf-8", "dir"}).recursive);
+}
+
 TEST(Arguments, HelpAndVersionNameEveryOption) {
   EXPECT_EQ(ParseArguments({"--version"}).action, Action::kVersion);
   EXPECT_EQ(VersionLine(), "orvela-convert " ORVELA_VERSION);
   const std::string usage = Usage();
-  for (const char* option : {"--mode", "--no-charset-tag", "--by-char", "--force", "--quiet", "-q",
-                             "--detect", "--help", "--version"})
+  for (const char* option :
+       {"--mode", "--no-charset-tag", "--by-char", "--force", "--quiet", "-q", "--detect", "--help",
+        "--version", "-r", "--recursive", "--include", "--exclude"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -2,6 +2,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +26,11 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs the program with args and input on standard input; standard output and error are
-// collected through files, so large outputs cannot block it.
+// Runs the program with args and input on standard input, in this environment or the given
+// one; standard output and error are collected through files, so large outputs cannot block it.
 Outcome Convert(const std::vector<std::string>& args, const std::string& input = "",
-                const std::string& program = ORVELA_CONVERT) {
+                const std::string& program = ORVELA_CONVERT,
+                const std::optional<std::vector<std::string>>& environment = std::nullopt) {
   testing::TempDir io;
   const std::string in = io / "in", out = io / "out", err = io / "err";
   WriteFile(in, input);
@@ -38,8 +42,15 @@ Outcome Convert(const std::vector<std::string>& args, const std::string& input =
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (environment) {
+    for (const std::string& variable : *environment)
+      envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+  }
   pid_t pid;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                            environment ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
   int status = 0;
@@ -115,6 +126,20 @@ TEST(OrvelaConvert, BadUsageExitsWithTwoAndTouchesNothing) {
       {{"--mode", "gb2utf8", "--to", "utf-8", file},
        "--mode cannot be combined with --from, --to, --s2t or --t2s"},
       {{"--to", "utf-8"}, "no FILE given"},
+      {{"--mode", "gb2gbk", "-r"}, "no FILE given"},
+      {{"-r", dir.path().string()}, "no --mode given"},
+      {{"--mode", "gb2gbk", "-r", "-"}, "-r cannot be combined with '-'"},
+      {{"--to", "utf-8", "-", "--recursive"}, "-r cannot be combined with '-'"},
+      {{"--detect", "-r", "-"}, "-r cannot be combined with '-'"},
+      {{"--mode", "gb2gbk", "--include", "*.txt", dir.path().string()},
+       "--include and --exclude need -r"},
+      {{"--detect", "--exclude=*.htm", file}, "--include and --exclude need -r"},
+      {{"--mode", "gb2gbk", "-r", "--include"}, "--include needs a PATTERN"},
+      {{"--mode", "gb2gbk", "-r", dir.path().string(), "--exclude"}, "--exclude needs a PATTERN"},
+      {{"--mode", "gb2gbk", "-r", "--exclude", "txt", dir.path().string()},
+       "--exclude 'txt' matches no file: a PATTERN is * or *.EXT"},
+      {{"--to", "utf-8", "-r", "--include=*.tar.gz", dir.path().string()},
+       "--include '*.tar.gz' matches no file: a PATTERN is * or *.EXT"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -536,6 +561,231 @@ TEST(OrvelaConvert, AFileThatMayNotBeWrittenStopsTheRunWithStatusOne) {
   EXPECT_EQ(ReadFile(paths[0]), Big5(kTraditional));
   EXPECT_EQ(ReadFile(paths[1]), Gbk(kSimplified));
   EXPECT_EQ(ReadFile(paths[2]), Gbk(kSimplified));
+}
+
+// Every regular file below folder (links not followed) by its path there, with its bytes.
+std::map<std::string, std::string> Contents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (!entry.is_symlink() && entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), folder).string()] =
+          ReadFile(entry.path().string());
+  return files;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A copy of the program at path: the type list it reads is then the test's, not the build's.
+std::string CopyOfTheProgram(const std::string& path) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  WriteFile(path, ReadFile(ORVELA_CONVERT));
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                std::filesystem::perms::others_exec | std::filesystem::perms::group_read |
+                std::filesystem::perms::others_read);
+  return path;
+}
+
+// Files in several encodings, a hidden file and folder, a link back up, types the window's
+// default list holds and one it lacks.
+void BuildTree(const std::string& root) {
+  const std::map<std::string, std::string> files{
+      {"a.txt", Gbk(kSimplified)},
+      {"b.log", Big5(kTraditional)},
+      {"page.html", Gbk("<meta charset=gb2312>\n" + kSimplified)},
+      {"notes.TXT", kSimplified},
+      {"skip.doc", Gbk(kSimplified)},
+      {".hidden.txt", Big5(kTraditional)},
+      {".secret/x.txt", Gbk(kSimplified)},
+      {"sub/c.txt", Gbk(kTraditional)},
+      {"sub/deeper/d.htm", testing::Encode("UTF-16LE", "\uFEFF" + kSimplified)},
+  };
+  for (const auto& [name, bytes] : files) {
+    std::filesystem::create_directories(std::filesystem::path(root + "/" + name).parent_path());
+    WriteFile(root + "/" + name, bytes);
+  }
+  std::filesystem::create_directory_symlink("..", root + "/sub/deeper/back");
+}
+
+// -r comes to the same as listing by hand the files it should take: the same exit status,
+// report lines and bytes, in every form of the command.
+TEST(OrvelaConvert, RecursiveRunsEqualListingTheFilesByHand) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;    // of both runs
+    std::vector<std::string> selection;  // of the run with -r
+    std::vector<std::string> arguments;  // relative to the tree, "" being the tree itself
+    std::vector<std::string> files;      // what -r should take, in its order
+    int exit;
+  } cases[] = {
+      {"types named, letter case ignored: the hidden file, not the hidden folder nor the link",
+       {"--to", "utf-8"},
+       {"--include", "*.txt", "--include", "*.HTML"},
+       {""},
+       {".hidden.txt", "a.txt", "notes.TXT", "page.html", "sub/c.txt"},
+       0},
+      {"the window's types less one",
+       {"--to", "utf-8"},
+       {"--exclude", "*.txt"},
+       {""},
+       {"b.log", "page.html", "sub/deeper/d.htm"},
+       0},
+      {"overlapping arguments, and a file named that is of no type taken",
+       {"--to", "utf-8"},
+       {"--include=*.txt"},
+       {"sub", "", "sub/c.txt", "skip.doc", "./a.txt"},
+       {"sub/c.txt", ".hidden.txt", "a.txt", "notes.TXT", "skip.doc"},
+       0},
+      {"a mode, refusing files of other encodings",
+       {"--mode", "gb2big5"},
+       {"--include", "*.txt"},
+       {""},
+       {".hidden.txt", "a.txt", "notes.TXT", "sub/c.txt"},
+       1},
+      {"detection",
+       {"--detect"},
+       {},
+       {""},
+       {".hidden.txt", "a.txt", "b.log", "notes.TXT", "page.html", "sub/c.txt", "sub/deeper/d.htm"},
+       0},
+  };
+  testing::TempDir place;
+  const std::string program = CopyOfTheProgram(place / "bin/orvela-convert");
+  std::filesystem::create_directory(place / "home");
+  const std::vector<std::string> environment{"HOME=" + place / "home"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir walkedTree, listedTree;
+    const std::string walkedRoot = walkedTree.path().string(),
+                      listedRoot = listedTree.path().string();
+    BuildTree(walkedRoot);
+    BuildTree(listedRoot);
+    std::vector<std::string> walkedArgs = c.options, listedArgs = c.options;
+    walkedArgs.push_back("-r");
+    walkedArgs.insert(walkedArgs.end(), c.selection.begin(), c.selection.end());
+    for (const std::string& a : c.arguments)
+      walkedArgs.push_back(a.empty() ? walkedRoot : walkedRoot + "/" + a);
+    for (const std::string& f : c.files) listedArgs.push_back(listedRoot + "/" + f);
+    const Outcome walked = Convert(walkedArgs, "", program, environment);
+    const Outcome listed = Convert(listedArgs, "", program, environment);
+    EXPECT_EQ(walked.exit, c.exit) << walked.out << walked.err;
+    EXPECT_EQ(listed.exit, c.exit) << listed.out << listed.err;
+    EXPECT_EQ(Replaced(walked.out, walkedRoot, listedRoot), listed.out);
+    EXPECT_EQ(walked.err, listed.err);
+    EXPECT_EQ(Contents(walkedTree.path()), Contents(listedTree.path()));
+  }
+}
+
+// Without --include, the list of file types the window reads: beside a built program when
+// there, in the user's configuration folder for an installed one, else the defaults.
+TEST(OrvelaConvert, RecursiveTakesTheWindowsListOfFileTypes) {
+  struct Case {
+    std::string name;
+    bool installed;
+    std::map<std::string, std::string> lists;  // path in the place, content
+    bool xdgConfigHome;                        // set, else only HOME
+    std::vector<std::string> options;
+    std::vector<std::string> taken;
+  } cases[] = {
+      {"built, no list: the defaults", false, {}, true, {}, {"a.txt", "b.log"}},
+      {"built: the list beside the program",
+       false,
+       {{"usr/bin/varu_ext.txt", "*.md\r\n"}, {"xdg/Orvela/varu_ext.txt", "*.log\r\n"}},
+       true,
+       {},
+       {"c.md"}},
+      {"installed: XDG_CONFIG_HOME's list, not the one beside the program",
+       true,
+       {{"usr/bin/varu_ext.txt", "*.md\r\n"}, {"xdg/Orvela/varu_ext.txt", "*.log\n"}},
+       true,
+       {},
+       {"b.log"}},
+      {"installed: HOME's .config without XDG_CONFIG_HOME",
+       true,
+       {{"home/.config/Orvela/varu_ext.txt", "*.MD\r\n*.txt\r\n"}},
+       false,
+       {},
+       {"a.txt", "c.md"}},
+      {"installed: the list less an excluded type",
+       true,
+       {{"home/.config/Orvela/varu_ext.txt", "*.MD\r\n*.txt\r\n"}},
+       false,
+       {"--exclude", "*.TXT"},
+       {"c.md"}},
+      {"installed, no list: the defaults", true, {}, false, {}, {"a.txt", "b.log"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir place;
+    const std::string program = CopyOfTheProgram(place / "usr/bin/orvela-convert");
+    if (c.installed) {
+      std::filesystem::create_directories(place / "usr/share/orvela");
+      WriteFile(place / "usr/share/orvela/index.html", "");
+    }
+    for (const auto& [path, content] : c.lists) {
+      std::filesystem::create_directories(std::filesystem::path(place / path).parent_path());
+      WriteFile(place / path, content);
+    }
+    std::filesystem::create_directories(place / "home");
+    std::vector<std::string> environment{"HOME=" + place / "home"};
+    if (c.xdgConfigHome) environment.push_back("XDG_CONFIG_HOME=" + place / "xdg");
+    std::filesystem::create_directory(place / "data");
+    for (const char* name : {"a.txt", "b.log", "c.md"})
+      WriteFile(place / "data/" + name, Gbk(kSimplified));
+
+    std::vector<std::string> args{"--detect", "-r"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(place / "data");
+    const Outcome o = Convert(args, "", program, environment);
+    EXPECT_EQ(o.exit, 0) << o.err;
+    std::string taken;
+    for (std::size_t at = 0; at < o.out.size(); at = o.out.find('\n', at) + 1)
+      taken += o.out.substr(at, o.out.find('\t', at) - at) + " ";
+    std::string expected;
+    for (const std::string& name : c.taken) expected += place / "data/" + name + " ";
+    EXPECT_EQ(taken, expected);
+  }
+}
+
+// As a user to whom permissions apply: a folder that cannot be read is reported with the
+// reason, after the notice, with status 1; the rest of the tree is converted or detected.
+TEST(OrvelaConvert, RecursiveReportsAFolderItCannotReadAndGoesOn) {
+  testing::NobodyDir dir;
+  const std::string program = CopyOfTheProgram(dir / "orvela-convert");
+  const std::string tree = dir / "tree";
+  auto giveToNobody = [](const std::string& path) {
+    if (::geteuid() == 0 && ::chown(path.c_str(), testing::kNobody, testing::kNobody) != 0)
+      throw std::runtime_error("cannot give " + path + " to nobody");
+  };
+  for (const char* folder : {"", "/locked", "/open"}) {
+    std::filesystem::create_directory(tree + folder);
+    giveToNobody(tree + folder);
+  }
+  for (const char* file : {"/ok.txt", "/locked/x.txt", "/open/y.txt"}) {
+    WriteFile(tree + file, Gbk(kSimplified));
+    giveToNobody(tree + file);
+  }
+  const Outcome byHand = Convert({"--detect", tree + "/ok.txt", tree + "/open/y.txt"});
+  ::chmod((tree + "/locked").c_str(), 0);
+  const std::string result = testing::AsUnprivilegedUser([&] {
+    const Outcome detected = Convert({"--detect", "-r", "--include", "*.txt", tree}, "", program);
+    const Outcome converted =
+        Convert({"--mode", "gb2big5", "-r", "--include", "*.txt", tree}, "", program);
+    return std::to_string(detected.exit) + "|" + detected.out + "|" +
+           std::to_string(converted.exit) + "|" + converted.out + "|" + converted.err;
+  });
+  ::chmod((tree + "/locked").c_str(), 0755);
+  EXPECT_EQ(result,
+            "1|" + tree + "/locked\tunknown\t没有读取权限\n" + byHand.out +
+                "|1|编码转换完成！\n已转换 2 个文件，1 个文件未改动。\n\n以下文件未改动：\n" +
+                tree + "/locked：没有读取权限\n|");
+  EXPECT_EQ(ReadFile(tree + "/ok.txt"), Big5(kTraditional));
+  EXPECT_EQ(ReadFile(tree + "/open/y.txt"), Big5(kTraditional));
+  EXPECT_EQ(ReadFile(tree + "/locked/x.txt"), Gbk(kSimplified));
 }
 
 }  // namespace

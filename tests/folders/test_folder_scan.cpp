@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -64,6 +65,14 @@ TEST(FolderScan, CandidatePatternIsStarAndTheExtension) {
            {"trailing.", "*."},
        })
     EXPECT_EQ(CandidatePattern(name), pattern) << name;
+}
+
+// A pattern is of use only when some name gives it.
+TEST(FolderScan, OnlyCandidatePatternsCanMatchAFile) {
+  for (const char* name : {"readme.TXT", "a.tar.gz", ".htaccess", "README", "trailing."})
+    EXPECT_TRUE(CanMatchAFile(CandidatePattern(name))) << name;
+  for (const char* pattern : {"", "txt", ".txt", " *.txt", "*.tar.gz", "*txt", "a*", "*.a/b", "**"})
+    EXPECT_FALSE(CanMatchAFile(pattern)) << pattern;
 }
 
 TEST(FolderScan, CurrentIsValidDirClassifiesEntries) {
@@ -173,10 +182,13 @@ TEST(PosixDirectorySearch, AMissingFolderDeliversNothing) {
   SearchRec rec;
   PosixDirectorySearch search;
   EXPECT_FALSE(search.FindFirst("/nonexistent-orvela/*.*", 47, rec));
+  EXPECT_EQ(search.LastError(), ENOENT);
   EXPECT_FALSE(FolderExists(""));
   EXPECT_FALSE(FolderExists("/nonexistent-orvela"));
   TempTree tree;
   EXPECT_TRUE(FolderExists(tree.Root()));
+  EXPECT_TRUE(search.FindFirst(tree.Root() + "*.*", 47 | faDirectory, rec));
+  EXPECT_EQ(search.LastError(), 0);
   EXPECT_FALSE(FolderExists(tree.File("a.txt")));
   tree.Link("link", tree.Root());
   EXPECT_TRUE(FolderExists(tree.Path("link")));

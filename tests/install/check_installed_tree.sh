@@ -55,8 +55,10 @@ if command -v man >/dev/null; then
   done
 fi
 
-"$root/bin/orvela-convert" --help | grep -q '^Usage: orvela-convert --mode MODE' ||
-  fail "installed orvela-convert --help"
+# Read whole before matching: grep -q leaves at the first match, and with pipefail the
+# program's write into the closed pipe would fail the check whenever the help outgrows one write.
+help=$("$root/bin/orvela-convert" --help) || fail "installed orvela-convert --help"
+grep -q '^Usage: orvela-convert --mode MODE' <<<"$help" || fail "installed orvela-convert --help"
 
 # The installed window program, offscreen, started with two files (one twice).
 mkdir -p "$work/home" "$work/files"
