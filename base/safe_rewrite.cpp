@@ -453,6 +453,20 @@ void SetRewriteHookForTesting(std::function<void(RewriteStep, const std::string&
   rewriteHook = std::move(hook);
 }
 
+namespace {
+// Opening for writing asks the system itself whether this user may write the file. The name
+// is not followed if it has become a link, and opening changes nothing of the file.
+UniqueFd OpenToWrite(const FileAt& file) {
+  return UniqueFd(::openat(file.folder.get(), file.name.c_str(),
+                           O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+}
+}  // namespace
+
+std::optional<int> WriteRefusal(const FileAt& file) {
+  if (OpenToWrite(file).valid()) return std::nullopt;
+  return errno;
+}
+
 std::optional<std::string> SafeRewrite(const FileAt& file, NewText& text,
                                        const std::string& shownPath) {
   const WriteLimit limit = LimitFor(shownPath);
@@ -465,10 +479,7 @@ std::optional<std::string> SafeRewrite(const FileAt& file, NewText& text,
     CheckUnchanged(file, readFd.get());
     return readFd;
   };
-  // Opening for writing asks the system itself whether this user may write the file. The name
-  // is not followed if it has become a link, and opening changes nothing of the file.
-  UniqueFd fd(::openat(file.folder.get(), file.name.c_str(),
-                       O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  UniqueFd fd = OpenToWrite(file);
   if (!fd.valid()) {
     if (errno == ELOOP || errno == ENOENT) throw ReplacedOrChanged();
     const int error = errno;

@@ -58,6 +58,10 @@ class NewText {
 std::optional<std::string> SafeRewrite(const FileAt& file, NewText& text,
                                        const std::string& shownPath);
 
+// Why SafeRewrite could not write the file, as errno, or nullopt when it may: what a run
+// that writes nothing tells of one that would.
+std::optional<int> WriteRefusal(const FileAt& file);
+
 // The same for the file at path as it is now, following a symbolic link once; a missing file is
 // created with permission bits 0666 less the umask.
 void SaveFile(const std::string& path, std::string_view bytes);

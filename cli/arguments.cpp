@@ -15,6 +15,7 @@ constexpr const char* kUsageHead =
     "       orvela-convert [--from FROM] --to TO [--s2t | --t2s] [OPTION]... FILE... | -\n"
     "       orvela-convert --detect FILE...\n"
     "       orvela-convert -r [--include PATTERN]... [--exclude PATTERN]... OPTION... FILE...\n"
+    "       orvela-convert [--dry-run | -n] [--json] [--keep-time | -k] OPTION... FILE...\n"
     "       orvela-convert --help | --version\n"
     "\n"
     "Converts each FILE in place, in the order given. With '-' converts standard input\n"
@@ -71,6 +72,21 @@ constexpr const char* kUsageTail =
     "always taken. A folder that cannot be read is left alone with the reason, and the\n"
     "rest go on:\n"
     "  orvela-convert -r --to utf-8 --include '*.txt' --include '*.html' project/\n"
+    "\n"
+    "--dry-run (-n) reads, checks and converts everything as the run would, and writes\n"
+    "nothing: it says for each file what would happen (would convert, with the encoding\n"
+    "read; no change; or left alone and why) and which characters would become \"?\";\n"
+    "its status is the one the run would have.\n"
+    "\n"
+    "--json prints the report as JSON Lines on standard output, one object per file as\n"
+    "it is done ({\"type\":\"file\",\"path\",\"source\",\"target\",\"status\" (converted,\n"
+    "unchanged, left-alone or would-convert),\"reason\",\"replaced\",\"bytes_in\",\n"
+    "\"bytes_out\"}) and a summary object last ({\"type\":\"summary\",...,\"status\"});\n"
+    "the text report then goes to standard error. A path's bytes that are not UTF-8\n"
+    "are written as \\udc80 to \\udcff, as Python's surrogateescape reads them back.\n"
+    "\n"
+    "--keep-time (-k) leaves each converted file's access and modification times as\n"
+    "they were; a file whose times cannot be set again is listed, status 1.\n"
     "\n"
     "--detect changes nothing: it prints a line for each FILE, the path, a tab, the\n"
     "encoding found (ascii, utf-8, utf-16le, utf-16be, gbk, gb18030, big5, big5-hkscs\n"
@@ -166,6 +182,12 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       parsed.force = true;
     } else if (arg == "--quiet" || arg == "-q") {
       parsed.quiet = true;
+    } else if (arg == "--dry-run" || arg == "-n") {
+      parsed.dryRun = true;
+    } else if (arg == "--json") {
+      parsed.json = true;
+    } else if (arg == "--keep-time" || arg == "-k") {
+      parsed.keepTime = true;
     } else if (arg == "--recursive" || arg == "-r") {
       parsed.recursive = true;
     } else if (IsOption(arg, "--include") || IsOption(arg, "--exclude")) {
@@ -204,6 +226,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       std::find(parsed.files.begin(), parsed.files.end(), "-") != parsed.files.end();
   if (parsed.action == Action::kDetect) {
     if (haveMode || from || to || chinese) return Bad("--detect takes no conversion");
+    if (parsed.dryRun || parsed.json || parsed.keepTime)
+      return Bad("--detect takes no --dry-run, --json or --keep-time");
     if (parsed.files.empty()) return Bad("no FILE given");
     if (parsed.recursive && stdinNamed) return Bad("-r cannot be combined with '-'");
     return parsed;
@@ -229,6 +253,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   if (parsed.files.empty()) return Bad("no FILE given");
   if (stdinNamed && parsed.files.size() > 1) return Bad("'-' cannot be combined with files");
   if (stdinNamed && parsed.recursive) return Bad("-r cannot be combined with '-'");
+  if (stdinNamed && (parsed.dryRun || parsed.json || parsed.keepTime))
+    return Bad("--dry-run, --json and --keep-time cannot be combined with '-'");
   parsed.action = stdinNamed ? Action::kFilter : Action::kConvertFiles;
   return parsed;
 }

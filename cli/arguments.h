@@ -19,6 +19,9 @@ struct Arguments {
   CharMapping mapping = CharMapping::kPhrases;
   bool force = false;                // convert without the encoding check
   bool quiet = false;                // no progress line on a terminal
+  bool dryRun = false;               // read, check and report; write nothing
+  bool json = false;                 // the report as JSON Lines; human text to standard error
+  bool keepTime = false;             // converted files keep their times
   bool recursive = false;            // folders among the files are walked
   std::vector<std::string> include;  // the types a walk takes, else the window's list
   std::vector<std::string> exclude;  // types a walk leaves out all the same

@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/detect_files.h"
+#include "cli/json_report.h"
 #include "cli/progress_line.h"
 #include "conversion/detect/codepage_coverage.h"
 #include "conversion/detect/detector.h"
@@ -131,7 +132,18 @@ int main(int argc, char** argv) {
     } else {
       RunOptions options{.alterCharsetTag = args.alterCharsetTag,
                          .mapping = args.mapping,
-                         .checkEncoding = !args.force};
+                         .checkEncoding = !args.force,
+                         .dryRun = args.dryRun,
+                         .keepTime = args.keepTime};
+      // The JSON report streams as files are done; the text report waits for the end.
+      RunReport jsonSoFar;
+      jsonSoFar.dryRun = args.dryRun;
+      const Encoding& target = *args.conversion.target;
+      if (args.json)
+        options.fileDone = [&](const FileOutcome& file) {
+          std::cout << cli::FileLine(file, target) << '\n';
+          jsonSoFar.files.push_back(file);
+        };
       cli::ProgressLine line([] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
@@ -139,22 +151,41 @@ int main(int argc, char** argv) {
       if (!args.quiet && ::isatty(STDERR_FILENO))
         options.progress = [&](const RunProgress& p) { WriteAll(STDERR_FILENO, line.Update(p)); };
       const ArgumentFiles found = FilesOf(args);
+      // Folders the walk could not read come first: they were met before any file was converted.
+      std::vector<LeftAlone> foldersLeft;
+      for (const FolderNotRead& folder : found.foldersNotRead) {
+        foldersLeft.push_back({folder.path, folder.reason});
+        if (args.json) {
+          FileOutcome outcome;
+          outcome.path = folder.path;
+          outcome.reason = folder.reason;
+          options.fileDone(outcome);
+        }
+      }
       RunReport report;
       try {
         report = RunConversion(found.files, args.conversion, options);
-      } catch (...) {
+      } catch (const std::exception& e) {
         WriteAll(STDERR_FILENO, line.Clear());
+        if (args.json) std::cout << cli::SummaryLine(jsonSoFar, kStopped, e.what()) << '\n';
         throw;
       }
       WriteAll(STDERR_FILENO, line.Clear());
-      // Folders the walk could not read come first: they were met before any file was converted.
-      std::vector<LeftAlone> foldersLeft;
-      for (const FolderNotRead& folder : found.foldersNotRead)
-        foldersLeft.push_back({folder.path, folder.reason});
       report.leftAlone.insert(report.leftAlone.begin(), foldersLeft.begin(), foldersLeft.end());
-      std::cout << CompletionMessage(report) << '\n';
-      // Characters written as "?" count as not converted, as iconv -c has it.
-      if (!report.leftAlone.empty() || !report.questionMarked.empty()) return kNotAllConverted;
+      // Characters written as "?" count as not converted, as iconv -c has it; so does a
+      // converted file whose times could not be kept.
+      const int status =
+          report.leftAlone.empty() && report.questionMarked.empty() && report.timesNotKept.empty()
+              ? kCompleted
+              : kNotAllConverted;
+      (args.json ? std::cerr : std::cout) << CompletionMessage(report) << '\n';
+      if (args.json) {
+        report.files.insert(
+            report.files.begin(), jsonSoFar.files.begin(),
+            jsonSoFar.files.begin() + static_cast<std::ptrdiff_t>(found.foldersNotRead.size()));
+        std::cout << cli::SummaryLine(report, status) << '\n';
+      }
+      return status;
     }
   } catch (const std::exception& e) {
     std::cout.flush();

@@ -150,9 +150,11 @@ std::string ApplyMode(ConversionMode mode, std::string_view text, CharMapping ma
   return ApplyConversion(RowOf(mode), text, mapping, lost);
 }
 
-// The coverage check reads UTF-8.
+// The coverage check reads the UTF-8 source; after a Chinese step the text is another, and a
+// character its target lacks is reported as "?" instead.
 bool ChecksCoverage(const Conversion& conversion) {
-  return *conversion.source == Utf8Descriptor() && !conversion.target->unicode;
+  return *conversion.source == Utf8Descriptor() && !conversion.target->unicode &&
+         !conversion.chinese;
 }
 
 std::optional<std::string> SourceProblem(const Conversion& conversion, std::string_view text) {

@@ -1,5 +1,6 @@
 #include "conversion/pipeline/run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/error.h"
 #include "base/safe_rewrite.h"
 #include "base/whole_file.h"
 #include "conversion/detect/codepage_coverage.h"
@@ -175,6 +177,11 @@ class ConvertedText : public NewText {
   const std::optional<std::string>& Lost() const { return lost_; }
   // Once made, for a conversion whose source is found by detection: what was found.
   const std::optional<Detection>& Found() const { return found_; }
+  // Once made: the encoding read (nullptr when none was found), the characters written as
+  // "?", the bytes of the new text.
+  const Encoding* Source() const { return source_; }
+  std::size_t Replaced() const { return replaced_; }
+  std::uint64_t BytesOut() const { return bytesOut_; }
 
   ConvertedText(const Conversion& conversion, const RunOptions& options, std::size_t size,
                 std::function<void(std::size_t)> read)
@@ -182,6 +189,9 @@ class ConvertedText : public NewText {
 
   std::optional<std::string> Make(int from, const Put& put) override {
     lost_.reset();
+    replaced_ = 0;
+    bytesOut_ = 0;
+    source_ = nullptr;
     Conversion conversion = conversion_;
     bool checked = options_.checkEncoding;
     if (!conversion.source) {
@@ -195,12 +205,13 @@ class ConvertedText : public NewText {
           conversion.source = &Utf8Descriptor();
           break;
         case Detection::Kind::kEncoding:
-          conversion.source = found_->encoding;
+          conversion.source = source_ = found_->encoding;
           if (*conversion.source == *conversion.target && !conversion.chinese) return std::string();
           break;
       }
       checked = false;  // detection has judged the bytes
     }
+    source_ = conversion.source;
     const Encoding& source = *conversion.source;
     const Encoding& target = *conversion.target;
     PieceConverter converter(conversion, options_.mapping,
@@ -224,6 +235,7 @@ class ConvertedText : public NewText {
     SameAsOld same(from, size_);
     const auto sink = [&](std::string_view piece) {
       same.Compare(piece);
+      bytesOut_ += piece.size();
       put(piece);
     };
     bool zero = false;
@@ -252,6 +264,7 @@ class ConvertedText : public NewText {
     if (coverage)
       if (std::optional<std::string> lacking = coverage->Verdict()) return lacking;
     converter.Finish(sink);
+    replaced_ = converter.Lost().count;
     if (const LostCharacters& lost = converter.Lost(); lost.count > 0)
       lost_ = DescribeLacking(lost.count, target.name, lost.first,
                               1 + BreaksBefore(from, lost.pieceStart, source) + lost.breaksInPiece);
@@ -267,16 +280,21 @@ class ConvertedText : public NewText {
   std::function<void(std::size_t)> read_;
   std::optional<std::string> lost_;
   std::optional<Detection> found_;
+  const Encoding* source_ = nullptr;
+  std::size_t replaced_ = 0;
+  std::uint64_t bytesOut_ = 0;
 };
 
 // What the report says of a file whose encoding was found: the encoding, and whether it
 // was rewritten.
-std::string SourceFoundText(const Detection& found, const Conversion& conversion, bool written) {
+std::string SourceFoundText(const Detection& found, const Conversion& conversion, bool written,
+                            bool dryRun) {
   const std::string target(conversion.target->name);
+  const std::string converted = (dryRun ? "将转换为 " : "已转换为 ") + target;
   if (found.kind == Detection::Kind::kAscii)
-    return written ? "只有 ASCII 字符，已转换为 " + target : "只有 ASCII 字符，无需转换";
+    return written ? "只有 ASCII 字符，" + converted : "只有 ASCII 字符，无需转换";
   const std::string source(found.encoding->name);
-  if (written) return source + "，已转换为 " + target;
+  if (written) return source + "，" + converted;
   return source + "，" + (*found.encoding == *conversion.target ? "已是目标编码" : "无需改动");
 }
 
@@ -307,6 +325,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     return {};
   };
   RunReport report;
+  report.dryRun = options.dryRun;
   RunProgress progress{.files = paths.size()};
   std::vector<std::uint64_t> sizes;
   if (options.progress) {
@@ -334,36 +353,106 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     };
     std::optional<std::string> why, lost;
     std::optional<Detection> found;
+    FileOutcome outcome;
+    outcome.path = path;
     OpenedFile file = OpenListedFile(path, refuse);
     if (!file.fd.valid()) {
       why = std::move(file.whyNot);
     } else {
-      RemoveLeftoverOf(file.at);
+      outcome.bytesIn = static_cast<std::uint64_t>(file.at.st.st_size);
+      if (!options.dryRun) RemoveLeftoverOf(file.at);
       ConvertedText text(conversion, options, static_cast<std::size_t>(file.at.st.st_size),
                          options.progress ? std::function<void(std::size_t)>(reached) : nullptr);
       try {
-        why = SafeRewrite(file.at, text, path);
+        if (options.dryRun) {
+          why = text.Make(file.fd.get(), [](std::string_view) {});
+          // A file the run would rewrite but may not stops it, as it would stop the run.
+          if (!why)
+            if (std::optional<int> error = WriteRefusal(file.at))
+              throw CannotCreateFile(path, *error);
+        } else {
+          why = SafeRewrite(file.at, text, path);
+        }
         lost = text.Lost();
         found = text.Found();
+        outcome.source = text.Source();
+        outcome.ascii = found && found->kind == Detection::Kind::kAscii;
+        outcome.replaced = text.Replaced();
+        outcome.bytesOut = text.BytesOut();
       } catch (const ReplacedOrChanged& e) {
         why = e.what();
       } catch (const std::bad_alloc&) {
         why = std::string("内存不足，无法转换（") + std::strerror(ENOMEM) + "）";
       }
+      if (!why && options.keepTime && !options.dryRun) {
+        const timespec times[2] = {file.at.st.st_atim, file.at.st.st_mtim};
+        if (::utimensat(file.at.folder.get(), file.at.name.c_str(), times, AT_SYMLINK_NOFOLLOW) !=
+            0)
+          report.timesNotKept.push_back(
+              {path, std::string("未能保留原来的修改时间（") + std::strerror(errno) + "）"});
+      }
     }
     if (options.progress) before += sizes[i];
     if (why && !why->empty()) {
+      outcome.status = FileStatus::kLeftAlone;
+      outcome.reason = *why;
+      outcome.bytesOut = 0;
+      outcome.replaced = 0;
       report.leftAlone.push_back({path, std::move(*why)});
     } else {
+      outcome.status = why              ? FileStatus::kUnchanged
+                       : options.dryRun ? FileStatus::kWouldConvert
+                                        : FileStatus::kConverted;
+      if (why) outcome.bytesOut = outcome.bytesIn;  // the file as it stays
       ++report.converted;
       if (lost) report.questionMarked.push_back({path, std::move(*lost)});
-      if (found) report.found.push_back({path, SourceFoundText(*found, conversion, !why)});
+      if (found)
+        report.found.push_back({path, SourceFoundText(*found, conversion, !why, options.dryRun)});
     }
+    if (options.fileDone) options.fileDone(outcome);
+    report.files.push_back(std::move(outcome));
   }
   return report;
 }
 
+namespace {
+std::size_t Count(const RunReport& report, FileStatus status) {
+  return static_cast<std::size_t>(
+      std::count_if(report.files.begin(), report.files.end(),
+                    [&](const FileOutcome& f) { return f.status == status; }));
+}
+
+// A run that writes nothing: what would become of each file, in list order.
+std::string DryRunLine(const FileOutcome& file) {
+  switch (file.status) {
+    case FileStatus::kWouldConvert:
+      return file.source && !file.ascii ? "将转换（原编码 " + std::string(file.source->name) + "）"
+                                        : "将转换";
+    case FileStatus::kUnchanged:
+      return file.ascii    ? "无需改动（只有 ASCII 字符）"
+             : file.source ? "无需改动（原编码 " + std::string(file.source->name) + "）"
+                           : "无需改动";
+    case FileStatus::kLeftAlone:
+      return "不会改动：" + file.reason;
+    case FileStatus::kConverted:
+      break;
+  }
+  return "已转换";
+}
+}  // namespace
+
 std::string CompletionSummary(const RunReport& report) {
+  if (report.dryRun) {
+    std::string summary = "预览完成：" + std::to_string(Count(report, FileStatus::kWouldConvert)) +
+                          " 个文件将转换，" +
+                          std::to_string(Count(report, FileStatus::kUnchanged)) +
+                          " 个文件无需改动，" + std::to_string(report.leftAlone.size()) +
+                          " 个文件不会改动；没有写入任何文件。";
+    if (!report.questionMarked.empty())
+      summary += "\n" + std::to_string(report.questionMarked.size()) +
+                 " 个文件中有目标编码没有的字符，将写成“?”。";
+    return summary;
+  }
   if (!report.notReached.empty())
     return "编码转换已停止，已转换 " + std::to_string(report.converted) + " 个文件。";
   std::string summary = "编码转换完成！";
@@ -373,25 +462,40 @@ std::string CompletionSummary(const RunReport& report) {
   if (!report.questionMarked.empty())
     summary += "\n" + std::to_string(report.questionMarked.size()) +
                " 个文件中有目标编码没有的字符，已写成“?”。";
+  if (!report.timesNotKept.empty())
+    summary +=
+        "\n" + std::to_string(report.timesNotKept.size()) + " 个文件未能保留原来的修改时间。";
   return summary;
 }
 
 std::string CompletionDetails(const RunReport& report, bool displayNames) {
   auto shown = [&](const std::string& path) { return displayNames ? DisplayName(path) : path; };
   std::string details;
-  if (!report.leftAlone.empty()) details = "以下文件未改动：";
+  auto heading = [&](const char* text) {
+    details += (details.empty() ? "" : "\n\n") + std::string(text);
+  };
+  if (report.dryRun) {
+    if (!report.files.empty()) details = "各文件转换时将会：";
+    for (const FileOutcome& file : report.files)
+      details += "\n" + shown(file.path) + "：" + DryRunLine(file);
+    if (!report.questionMarked.empty()) heading("以下文件转换时，目标编码中没有的字符将写成“?”：");
+    for (const QuestionMarked& file : report.questionMarked)
+      details += "\n" + shown(file.path) + "：" + file.what;
+    return details;
+  }
+  if (!report.leftAlone.empty()) heading("以下文件未改动：");
   for (const LeftAlone& file : report.leftAlone)
     details += "\n" + shown(file.path) + "：" + file.reason;
-  if (!report.questionMarked.empty())
-    details += (details.empty() ? "" : "\n\n") + std::string(kQuestionMarkedHeading);
+  if (!report.questionMarked.empty()) heading(kQuestionMarkedHeading);
   for (const QuestionMarked& file : report.questionMarked)
     details += "\n" + shown(file.path) + "：" + file.what;
-  if (!report.found.empty())
-    details += (details.empty() ? "" : "\n\n") + std::string(kFoundHeading);
+  if (!report.timesNotKept.empty()) heading("以下文件已转换，但未能保留原来的修改时间：");
+  for (const LeftAlone& file : report.timesNotKept)
+    details += "\n" + shown(file.path) + "：" + file.reason;
+  if (!report.found.empty()) heading(kFoundHeading);
   for (const SourceFound& file : report.found)
     details += "\n" + shown(file.path) + "：" + file.what;
-  if (!report.notReached.empty())
-    details += (details.empty() ? "" : "\n\n") + std::string("以下文件未转换：");
+  if (!report.notReached.empty()) heading("以下文件未转换：");
   for (const std::string& path : report.notReached) details += "\n" + shown(path);
   return details;
 }

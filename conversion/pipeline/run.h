@@ -33,12 +33,33 @@ struct SourceFound {
   std::string what;  // the encoding found, and what became of the file
 };
 
+// What became of one listed file.
+enum class FileStatus {
+  kConverted,     // rewritten
+  kUnchanged,     // converting changes nothing, or it is in the target already: not written
+  kLeftAlone,     // not converted, for the reason given
+  kWouldConvert,  // a run that writes nothing: it would be rewritten
+};
+
+struct FileOutcome {
+  std::string path;
+  FileStatus status = FileStatus::kLeftAlone;
+  const Encoding* source = nullptr;  // as read; nullptr when not known
+  bool ascii = false;                // detection found only ASCII
+  std::string reason;                // for kLeftAlone
+  std::size_t replaced = 0;          // characters written (or to be written) as "?"
+  std::uint64_t bytesIn = 0, bytesOut = 0;
+};
+
 struct RunReport {
+  bool dryRun = false;
+  std::vector<FileOutcome> files;  // every file reached, in list order
   std::vector<LeftAlone> leftAlone;
   std::vector<QuestionMarked> questionMarked;
   std::vector<SourceFound> found;       // when the source is detected per file
   std::size_t converted = 0;            // files done: rewritten, or already as converted
   std::vector<std::string> notReached;  // when the run was stopped: the files after it
+  std::vector<LeftAlone> timesNotKept;  // converted, but the old times could not be set again
 };
 
 // Where a run has got to: the file being converted (its index, from 0, and path) and the bytes
@@ -62,6 +83,13 @@ struct RunOptions {
   // Set from any thread: the run stops before the next file; the file being written is
   // finished.
   const std::atomic<bool>* stop = nullptr;
+  // Everything is read, checked and converted, and nothing written or removed: the report
+  // tells what a real run would do (a file it could not write stops it as it would the run).
+  bool dryRun = false;
+  // A file rewritten keeps its access and modification times.
+  bool keepTime = false;
+  // Called as each file is done, in list order, on the run's thread.
+  std::function<void(const FileOutcome&)> fileDone = {};
 };
 
 // Converts every path in order, in place, each file at most once, in pieces of bounded size. A file

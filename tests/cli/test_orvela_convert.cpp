@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -126,6 +128,11 @@ TEST(OrvelaConvert, BadUsageExitsWithTwoAndTouchesNothing) {
       {{"--mode", "gb2utf8", "--to", "utf-8", file},
        "--mode cannot be combined with --from, --to, --s2t or --t2s"},
       {{"--to", "utf-8"}, "no FILE given"},
+      {{"--json", "--to", "utf-8", "-"},
+       "--dry-run, --json and --keep-time cannot be combined with '-'"},
+      {{"-n", "--mode", "gb2big5", "-"},
+       "--dry-run, --json and --keep-time cannot be combined with '-'"},
+      {{"--detect", "--json", file}, "--detect takes no --dry-run, --json or --keep-time"},
       {{"--mode", "gb2gbk", "-r"}, "no FILE given"},
       {{"-r", dir.path().string()}, "no --mode given"},
       {{"--mode", "gb2gbk", "-r", "-"}, "-r cannot be combined with '-'"},
@@ -540,6 +547,105 @@ TEST(OrvelaConvert, ToFiltersStandardInputFindingItsEncoding) {
   EXPECT_EQ(o.exit, 1);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, "orvela-convert: -: 无法确定编码：可能是 GBK 或 Big5\n");
+}
+
+// Reads back a JSON string that JsonString wrote: the escapes it uses, \udcXX for a byte
+// that is not UTF-8 among them.
+std::string JsonStringBytes(std::string_view json) {
+  std::string bytes;
+  for (std::size_t i = 1; i + 1 < json.size(); ++i) {
+    if (json[i] != '\\') {
+      bytes += json[i];
+    } else if (json[i + 1] == 'u') {
+      const unsigned unit = std::stoul(std::string(json.substr(i + 2, 4)), nullptr, 16);
+      bytes += static_cast<char>(unit >= 0xDC80 ? unit - 0xDC00 : unit);
+      i += 5;
+    } else {
+      bytes += json[++i];
+    }
+  }
+  return bytes;
+}
+
+// --json: a line per file as it is done and a summary last, the text report on standard
+// error; --dry-run: the same report and status, nothing written.
+TEST(OrvelaConvert, JsonLinesReportEachFileAndADryRunWritesNothing) {
+  testing::TempDir dir;
+  const std::string gbk = dir / "gbk.txt", big5 = dir / "big5.txt", missing = dir / "missing.txt";
+  const std::string odd = dir / "\xB2\xE2\xCA\xD4.txt";  // a GBK name, not UTF-8
+  WriteFile(gbk, Gbk(kSimplified));
+  WriteFile(big5, Big5(kTraditional));
+  WriteFile(odd, kSimplified);
+  const std::vector<std::string> args = {"--json", "--to", "big5",  "--s2t",
+                                         gbk,      big5,   missing, odd};
+  auto expected = [&](const char* converted) {
+    return "{\"type\":\"file\",\"path\":\"" + gbk +
+           "\",\"source\":\"gbk\",\"target\":\"big5\",\"status\":\"" + converted +
+           "\",\"reason\":null,\"replaced\":0,\"bytes_in\":26,\"bytes_out\":26}\n"
+           "{\"type\":\"file\",\"path\":\"" +
+           big5 +
+           "\",\"source\":\"big5\",\"target\":\"big5\",\"status\":\"unchanged\",\"reason\":null,"
+           "\"replaced\":0,\"bytes_in\":26,\"bytes_out\":26}\n"
+           "{\"type\":\"file\",\"path\":\"" +
+           missing +
+           "\",\"source\":null,\"target\":\"big5\",\"status\":\"left-alone\",\"reason\":"
+           "\"文件不存在\","
+           "\"replaced\":0,\"bytes_in\":0,\"bytes_out\":0}\n"
+           "{\"type\":\"file\",\"path\":\"" +
+           dir.path().string() + "/\\udcb2\\udce2\\udcca\\udcd4.txt" +
+           "\",\"source\":\"utf-8\",\"target\":\"big5\",\"status\":\"" + converted +
+           "\",\"reason\":null,\"replaced\":0,\"bytes_in\":38,\"bytes_out\":26}\n"
+           "{\"type\":\"summary\",\"files\":4,\"converted\":" +
+           (converted[0] == 'c' ? "2" : "0") +
+           ",\"unchanged\":1,\"left_alone\":1,\"would_convert\":" +
+           (converted[0] == 'c' ? "0" : "2") +
+           ",\"replaced_files\":0,\"dry_run\":" + (converted[0] == 'c' ? "false" : "true") +
+           ",\"status\":1}\n";
+  };
+  std::vector<std::string> dryArgs = args;
+  dryArgs.insert(dryArgs.begin(), "--dry-run");
+  Outcome o = Convert(dryArgs);
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_EQ(o.out, expected("would-convert"));
+  EXPECT_NE(o.err.find("预览完成：2 个文件将转换，1 个文件无需改动，1 个文件不会改动"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(ReadFile(gbk), Gbk(kSimplified));
+  EXPECT_EQ(ReadFile(odd), kSimplified);
+
+  o = Convert(args);
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_EQ(o.out, expected("converted"));
+  EXPECT_TRUE(o.err.starts_with("编码转换完成！\n")) << o.err;
+  EXPECT_EQ(ReadFile(gbk), Big5(kTraditional));
+  EXPECT_EQ(ReadFile(odd), Big5(kTraditional));
+  // The path comes back byte for byte.
+  const std::size_t at = o.out.find("\"path\":\"" + dir.path().string() + "/\\udc");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = o.out.find("\",\"source\"", at);
+  EXPECT_EQ(JsonStringBytes(o.out.substr(at + 7, end - at - 6)), odd);
+}
+
+// --keep-time: a converted file keeps its modification time; a dry run's status is the run's.
+TEST(OrvelaConvert, KeepTimeLeavesTheTimesOfAConvertedFile) {
+  testing::TempDir dir;
+  const std::string a = dir / "a.txt", b = dir / "b.txt";
+  for (const std::string& path : {a, b}) {
+    WriteFile(path, Gbk(kSimplified));
+    const timespec old[2] = {{1000000000, 0}, {1200000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+  }
+  Outcome dry = Convert({"-n", "-k", "--mode", "gb2big5", a});
+  Outcome o = Convert({"-k", "--mode", "gb2big5", a});
+  EXPECT_EQ(dry.exit, 0);
+  EXPECT_EQ(o.exit, 0);
+  EXPECT_EQ(Convert({"--mode", "gb2big5", b}).exit, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+  ASSERT_EQ(::stat(b.c_str(), &st), 0);
+  EXPECT_NE(st.st_mtim.tv_sec, 1200000000);
+  EXPECT_EQ(ReadFile(a), Big5(kTraditional));
 }
 
 // As a user to whom permissions apply: the run stops at a read-only file with exit status 1.
