@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "base/error.h"
@@ -232,12 +235,17 @@ class PieceWriter {
   std::size_t at_ = 0, started_ = 0;
 };
 
-// Replaces the file by a new one holding the new text. Nothing, with nothing written, when the
-// new file cannot keep the old one's owner or the folder takes no new files.
-std::optional<std::optional<std::string>> RewriteThroughNewFile(const FileAt& file, int readFd,
-                                                                int writeFd, NewText& text,
-                                                                const std::string& shown,
-                                                                WriteLimit limit) {
+// The new text made and flushed in a new file beside the old one, not yet named.
+struct MadeNewFile {
+  NewFile temp;
+  std::string tempName;
+  std::optional<std::string> keep;  // the reason to keep the old text: nothing was made
+};
+
+// Makes the new text in a new file. Nothing, with nothing written, when the new file cannot
+// keep the old one's owner or the folder takes no new files.
+std::optional<MadeNewFile> MakeNewFile(const FileAt& file, int readFd, NewText& text,
+                                       const std::string& shown, WriteLimit limit) {
   const int folder = file.folder.get();
   const std::string tempName = NewTextName(file.name);
   std::optional<NewFile> created = CreateIn(folder, tempName, 0600);
@@ -245,26 +253,42 @@ std::optional<std::optional<std::string>> RewriteThroughNewFile(const FileAt& fi
     if (FolderTakesNoFiles(errno)) return std::nullopt;
     throw CannotCreateFile(shown, errno);
   }
-  NewFile& temp = *created;
-  bool hasTempName = temp.named;
+  MadeNewFile made{std::move(*created), tempName, std::nullopt};
+  NewFile& temp = made.temp;
+  auto drop = [&] {
+    temp.fd.Close();
+    if (temp.named) ::unlinkat(folder, tempName.c_str(), 0);
+  };
   try {
     // Owner first: changing it clears set-user-ID bits that fchmod then restores.
     if (!TakeOwner(temp.fd.get(), file.st)) {
-      temp.fd.Close();
-      if (hasTempName) ::unlinkat(folder, tempName.c_str(), 0);
+      drop();
       return std::nullopt;
     }
     PieceWriter writer(temp.fd.get(), limit, shown);
-    if (std::optional<std::string> keep =
-            text.Make(readFd, [&](std::string_view piece) { writer.Put(piece); })) {
-      temp.fd.Close();
-      if (hasTempName) ::unlinkat(folder, tempName.c_str(), 0);
-      return keep;
+    made.keep = text.Make(readFd, [&](std::string_view piece) { writer.Put(piece); });
+    if (made.keep) {
+      drop();
+      return made;
     }
     // After writing: a write by a user without CAP_FSETID clears the set-group-ID bit.
     if (::fchmod(temp.fd.get(), file.st.st_mode & 07777) != 0) throw CannotCreateFile(shown, errno);
     if (::fsync(temp.fd.get()) != 0) throw CannotCreateFile(shown, errno);
-    Step(RewriteStep::kNewTextFlushed, file.name);
+  } catch (...) {
+    drop();
+    throw;
+  }
+  Step(RewriteStep::kNewTextFlushed, file.name);
+  return made;
+}
+
+// Puts the new file made under the file's name.
+void PublishNewFile(const FileAt& file, int writeFd, MadeNewFile& made, const std::string& shown) {
+  const int folder = file.folder.get();
+  NewFile& temp = made.temp;
+  const std::string& tempName = made.tempName;
+  bool hasTempName = temp.named;
+  try {
     if (!hasTempName) {
       if (!Publish(temp, folder, tempName, tempName)) {
         if (errno != EEXIST) throw CannotCreateFile(shown, errno);
@@ -282,10 +306,11 @@ std::optional<std::optional<std::string>> RewriteThroughNewFile(const FileAt& fi
   } catch (...) {
     temp.fd.Close();
     if (hasTempName) ::unlinkat(folder, tempName.c_str(), 0);
+    temp.named = false;
     throw;
   }
+  temp.named = false;
   SyncFolder(folder);
-  return std::optional<std::string>();
 }
 
 // A complete, flushed copy of the original, under a name that the next run finds. It is kept
@@ -467,40 +492,94 @@ std::optional<int> WriteRefusal(const FileAt& file) {
   return errno;
 }
 
+struct PreparedRewrite::State {
+  State(const FileAt& f, NewText& t, const std::string& s)
+      : file(f), text(t), shown(s), limit(LimitFor(s)) {}
+  const FileAt& file;
+  NewText& text;
+  std::string shown;
+  WriteLimit limit;
+  std::exception_ptr failure;       // thrown again by Publish
+  std::optional<std::string> keep;  // decided: the old text stays
+  bool decided = false;
+  UniqueFd writeFd, readFd;
+  std::optional<MadeNewFile> made;  // the new text, flushed, not yet named
+  bool published = false;
+
+  void Prepare() {
+    Step(RewriteStep::kStart, file.name);
+    // The old text is read through a descriptor of its own, checked to be the file as read.
+    auto openToRead = [&] {
+      UniqueFd fd(::openat(file.folder.get(), file.name.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+      if (!fd.valid()) throw ReplacedOrChanged();
+      CheckUnchanged(file, fd.get());
+      return fd;
+    };
+    writeFd = OpenToWrite(file);
+    if (!writeFd.valid()) {
+      if (errno == ELOOP || errno == ENOENT) throw ReplacedOrChanged();
+      const int error = errno;
+      // A file left as it is needs no writing, so it is no error that it may not be written.
+      if (S_ISREG(file.st.st_mode))
+        if ((keep = Decide(text, openToRead().get()).keep)) {
+          decided = true;
+          return;
+        }
+      throw CannotCreateFile(shown, error);
+    }
+    struct stat st;
+    if (::fstat(writeFd.get(), &st) != 0) throw CannotCreateFile(shown, errno);
+    if (!S_ISREG(st.st_mode)) {
+      if (S_ISREG(file.st.st_mode)) throw ReplacedOrChanged();
+      throw CannotCreateFile(shown, EINVAL);
+    }
+    CheckUnchanged(file, writeFd.get());
+    readFd = openToRead();
+    // A file of several names is rewritten in place, when it is published.
+    if (st.st_nlink != 1) return;
+    made = MakeNewFile(file, readFd.get(), text, shown, limit);
+    if (made && made->keep) {
+      keep = made->keep;
+      decided = true;
+      made.reset();
+    }
+  }
+
+  ~State() {
+    // A new text never named is dropped; one named for want of an unnamed file is removed.
+    if (made && made->temp.named) ::unlinkat(file.folder.get(), made->tempName.c_str(), 0);
+  }
+};
+
+PreparedRewrite::PreparedRewrite(const FileAt& file, NewText& text, const std::string& shownPath)
+    : state_(std::make_unique<State>(file, text, shownPath)) {
+  try {
+    state_->Prepare();
+  } catch (...) {
+    state_->failure = std::current_exception();
+  }
+}
+
+PreparedRewrite::~PreparedRewrite() = default;
+
+std::optional<std::string> PreparedRewrite::Publish() {
+  State& s = *state_;
+  if (s.published) throw std::logic_error("a rewrite published twice");
+  s.published = true;
+  if (s.failure) std::rethrow_exception(s.failure);
+  if (s.decided) return s.keep;
+  if (s.made) {
+    PublishNewFile(s.file, s.writeFd.get(), *s.made, s.shown);
+    s.made.reset();
+    return std::nullopt;
+  }
+  return RewriteInPlace(s.file, s.readFd.get(), s.writeFd.get(), s.text, s.shown, s.limit);
+}
+
 std::optional<std::string> SafeRewrite(const FileAt& file, NewText& text,
                                        const std::string& shownPath) {
-  const WriteLimit limit = LimitFor(shownPath);
-  Step(RewriteStep::kStart, file.name);
-  // The old text is read through a descriptor of its own, checked to be the file as read.
-  auto openToRead = [&] {
-    UniqueFd readFd(::openat(file.folder.get(), file.name.c_str(),
-                             O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!readFd.valid()) throw ReplacedOrChanged();
-    CheckUnchanged(file, readFd.get());
-    return readFd;
-  };
-  UniqueFd fd = OpenToWrite(file);
-  if (!fd.valid()) {
-    if (errno == ELOOP || errno == ENOENT) throw ReplacedOrChanged();
-    const int error = errno;
-    // A file left as it is needs no writing, so it is no error that it may not be written.
-    if (S_ISREG(file.st.st_mode))
-      if (std::optional<std::string> keep = Decide(text, openToRead().get()).keep) return keep;
-    throw CannotCreateFile(shownPath, error);
-  }
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) throw CannotCreateFile(shownPath, errno);
-  if (!S_ISREG(st.st_mode)) {
-    if (S_ISREG(file.st.st_mode)) throw ReplacedOrChanged();
-    throw CannotCreateFile(shownPath, EINVAL);
-  }
-  CheckUnchanged(file, fd.get());
-  const UniqueFd readFd = openToRead();
-  if (st.st_nlink == 1)
-    if (std::optional<std::optional<std::string>> done =
-            RewriteThroughNewFile(file, readFd.get(), fd.get(), text, shownPath, limit))
-      return *done;
-  return RewriteInPlace(file, readFd.get(), fd.get(), text, shownPath, limit);
+  return PreparedRewrite(file, text, shownPath).Publish();
 }
 
 void SafeRewrite(const FileAt& file, std::string_view bytes, const std::string& shownPath) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,26 @@ std::optional<std::string> SafeRewrite(const FileAt& file, NewText& text,
 // Why SafeRewrite could not write the file, as errno, or nullopt when it may: what a run
 // that writes nothing tells of one that would.
 std::optional<int> WriteRefusal(const FileAt& file);
+
+// SafeRewrite with a text made in pieces, in two steps, so that several files can be made at
+// once on threads of their own and still be published one after another, in order. The
+// constructor reads the old text and writes the new one into a new, unnamed file, flushed (or,
+// for a file rewritten in place, only checks and opens it); Publish then does the rest of
+// SafeRewrite and returns or throws as it does, failures of the first step included. Nothing
+// but the new file is written before Publish; one never published is dropped, unnamed. file,
+// text and shownPath must outlive the object.
+class PreparedRewrite {
+ public:
+  PreparedRewrite(const FileAt& file, NewText& text, const std::string& shownPath);
+  ~PreparedRewrite();
+  PreparedRewrite(const PreparedRewrite&) = delete;
+  PreparedRewrite& operator=(const PreparedRewrite&) = delete;
+  std::optional<std::string> Publish();  // once
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The same for the file at path as it is now, following a symbolic link once; a missing file is
 // created with permission bits 0666 less the umask.

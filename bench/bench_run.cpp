@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/whole_file.h"
@@ -109,7 +110,59 @@ void RunMeasurement() {
               kRounds);
 }
 
+// A tree of many small files on one thread and on every core: the speed-up the cores give.
+constexpr std::size_t kTreeFiles = 10000, kTreeFolders = 100;
+constexpr int kTreeRounds = 3;
+
+void TreeCoresMeasurement() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "orvela-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    std::puts("tree-cores: cannot make a temporary folder");
+    return;
+  }
+  const std::filesystem::path root = pattern;
+  const std::string corpus = GbkCorpus(8u << 20);
+  std::vector<std::string> paths, contents;
+  std::size_t at = 0, bytes = 0;
+  for (std::size_t i = 0; i < kTreeFiles; ++i) {
+    const std::filesystem::path folder = root / ("d" + std::to_string(i % kTreeFolders / 10)) /
+                                         ("e" + std::to_string(i % kTreeFolders));
+    std::filesystem::create_directories(folder);
+    paths.push_back((folder / ("f" + std::to_string(i) + ".txt")).string());
+    // A few kilobytes each, cut at line breaks.
+    const std::size_t share = 1024 + i * 7919 % 6144;
+    if (at + share + 1 >= corpus.size()) at = 0;
+    const std::size_t end = std::min(corpus.find('\n', at + share), corpus.size() - 1) + 1;
+    contents.push_back(corpus.substr(at, end - at));
+    bytes += contents.back().size();
+    at = end;
+  }
+  ApplyMode(ConversionMode::RbGB2Big5, "\xBA\xBA");  // the tables are built at first use
+  struct Round {
+    double one, all;
+  };
+  std::vector<Round> rounds;
+  for (int round = 0; round < kTreeRounds; ++round) {
+    Lay(paths, contents);
+    const double one =
+        Seconds([&] { RunConversion(paths, ConversionMode::RbGB2Big5, {.threads = 1}); });
+    Lay(paths, contents);
+    const double all = Seconds([&] { RunConversion(paths, ConversionMode::RbGB2Big5, {}); });
+    rounds.push_back({one, all});
+  }
+  std::sort(rounds.begin(), rounds.end(),
+            [](const Round& a, const Round& b) { return a.one / a.all < b.one / b.all; });
+  const Round& median = rounds[rounds.size() / 2];
+  std::filesystem::remove_all(root);
+  std::printf("tree-cores one=%.3f all=%.3f ratio=%.2f\n", median.one, median.all,
+              median.one / median.all);
+  std::printf("  (%zu files in %zu folders, %.1f MB, %u cores, median of %d rounds)\n",
+              paths.size(), kTreeFolders, bytes / 1048576.0, std::thread::hardware_concurrency(),
+              kTreeRounds);
+}
+
 Register reg("run", 20, RunMeasurement);
+Register tree("tree-cores", 21, TreeCoresMeasurement);
 
 }  // namespace
 }  // namespace orvela::bench

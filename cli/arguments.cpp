@@ -15,7 +15,7 @@ constexpr const char* kUsageHead =
     "       orvela-convert [--from FROM] --to TO [--s2t | --t2s] [OPTION]... FILE... | -\n"
     "       orvela-convert --detect FILE...\n"
     "       orvela-convert -r [--include PATTERN]... [--exclude PATTERN]... OPTION... FILE...\n"
-    "       orvela-convert [--dry-run | -n] [--json] [--keep-time | -k] OPTION... FILE...\n"
+    "       orvela-convert [--dry-run | -n] [--json] [--keep-time | -k] [-j N] OPTION... FILE...\n"
     "       orvela-convert --help | --version\n"
     "\n"
     "Converts each FILE in place, in the order given. With '-' converts standard input\n"
@@ -87,6 +87,11 @@ constexpr const char* kUsageTail =
     "\n"
     "--keep-time (-k) leaves each converted file's access and modification times as\n"
     "they were; a file whose times cannot be set again is listed, status 1.\n"
+    "\n"
+    "Files are read, checked and converted on every core, each into a new file of its\n"
+    "own, and put in place one at a time in the order given, so a file is never taken\n"
+    "twice and an error that stops the run leaves every file after it untouched; -j N\n"
+    "(--jobs=N) uses N threads.\n"
     "\n"
     "--detect changes nothing: it prints a line for each FILE, the path, a tab, the\n"
     "encoding found (ascii, utf-8, utf-16le, utf-16be, gbk, gb18030, big5, big5-hkscs\n"
@@ -188,6 +193,20 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       parsed.json = true;
     } else if (arg == "--keep-time" || arg == "-k") {
       parsed.keepTime = true;
+    } else if (arg.starts_with("-j") || IsOption(arg, "--jobs")) {
+      std::optional<std::string> value;
+      if (arg.starts_with("--"))
+        value = OptionValue(args, i, "--jobs");
+      else if (arg.size() > 2)
+        value = arg.substr(2);  // -j4
+      else
+        value = OptionValue(args, i, "-j");
+      if (!value) return Bad(arg + " needs a number of threads");
+      const bool number = !value->empty() && value->size() <= 4 &&
+                          value->find_first_not_of("0123456789") == std::string::npos &&
+                          std::stoul(*value) > 0;
+      if (!number) return Bad("-j needs a number of threads from 1, not '" + *value + "'");
+      parsed.threads = std::stoul(*value);
     } else if (arg == "--recursive" || arg == "-r") {
       parsed.recursive = true;
     } else if (IsOption(arg, "--include") || IsOption(arg, "--exclude")) {

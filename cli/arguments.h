@@ -22,6 +22,7 @@ struct Arguments {
   bool dryRun = false;               // read, check and report; write nothing
   bool json = false;                 // the report as JSON Lines; human text to standard error
   bool keepTime = false;             // converted files keep their times
+  std::size_t threads = 0;           // -j: threads that make files ahead; 0 for every core
   bool recursive = false;            // folders among the files are walked
   std::vector<std::string> include;  // the types a walk takes, else the window's list
   std::vector<std::string> exclude;  // types a walk leaves out all the same

@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
                          .mapping = args.mapping,
                          .checkEncoding = !args.force,
                          .dryRun = args.dryRun,
-                         .keepTime = args.keepTime};
+                         .keepTime = args.keepTime,
+                         .threads = args.threads};
       // The JSON report streams as files are done; the text report waits for the end.
       RunReport jsonSoFar;
       jsonSoFar.dryRun = args.dryRun;

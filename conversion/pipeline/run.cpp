@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -310,6 +312,110 @@ RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mo
   return RunConversion(paths, RowOf(mode), options);
 }
 
+namespace {
+
+// One listed file on its way through the run: opened in list order, made (read, checked and
+// converted into its new file, flushed) on any thread, finished (put under its name) in list
+// order.
+struct Job {
+  std::string path;
+  OpenedFile file;
+  std::optional<ConvertedText> text;
+  std::optional<PreparedRewrite> prepared;
+  std::optional<std::string> why;  // a dry run's verdict
+  std::exception_ptr failure;      // of making it, thrown again when it is finished
+  bool made = false;
+  std::atomic<std::uint64_t> read = 0;  // bytes read so far, for progress
+};
+
+void MakeJob(Job& job, const RunOptions& options) {
+  if (!job.file.fd.valid()) return;
+  try {
+    if (options.dryRun) {
+      job.why = job.text->Make(job.file.fd.get(), [](std::string_view) {});
+      // A file the run would rewrite but may not stops it, as it would stop the run.
+      if (!job.why)
+        if (std::optional<int> error = WriteRefusal(job.file.at))
+          throw CannotCreateFile(job.path, *error);
+    } else {
+      job.prepared.emplace(job.file.at, *job.text, job.path);
+    }
+  } catch (...) {
+    job.failure = std::current_exception();
+  }
+}
+
+// Threads that make jobs in the order they are added. Destroying the pool lets the jobs being
+// made finish, takes no more, and joins the threads.
+class MakerPool {
+ public:
+  MakerPool(std::size_t threads, const RunOptions& options) : options_(options) {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); });
+  }
+  ~MakerPool() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  void Add(Job& job) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(&job);
+    }
+    changed_.notify_all();
+  }
+  // Waits until the job is made; every tick meanwhile, and once it is, calls tick.
+  void Wait(const Job& job, const std::function<void()>& tick) {
+    {
+      std::unique_lock lock(mutex_);
+      while (!job.made) {
+        if (!tick) {
+          changed_.wait(lock);
+          continue;
+        }
+        changed_.wait_for(lock, std::chrono::milliseconds(100));
+        lock.unlock();
+        tick();
+        lock.lock();
+      }
+    }
+    if (tick) tick();
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+      if (closing_) return;
+      Job& job = *queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      MakeJob(job, options_);
+      lock.lock();
+      job.made = true;
+      changed_.notify_all();
+    }
+  }
+
+  const RunOptions& options_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job*> queue_;
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
+};
+
+std::size_t ThreadsFor(const RunOptions& options, std::size_t files) {
+  std::size_t threads = options.threads ? options.threads : std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(files, 1));
+}
+
+}  // namespace
+
 RunReport RunConversion(const std::vector<std::string>& paths, const Conversion& conversion,
                         const RunOptions& options) {
   // Files met so far, by inode and by name in their folder: a file rewritten through a new file
@@ -332,7 +438,39 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     for (const std::string& path : paths) sizes.push_back(SizeOf(path));
     for (std::uint64_t size : sizes) progress.bytesTotal += size;
   }
+  // With one thread each file is read as it is reached, and progress follows its pieces; with
+  // more, files ahead are made meanwhile, and progress counts the files finished and what is
+  // read of the one to finish next.
+  const std::size_t threads = ThreadsFor(options, paths.size());
+  const bool serial = threads == 1;
   std::uint64_t before = 0;  // the bytes of the files before this one
+  auto reached = [&](std::size_t n) {
+    progress.bytesDone += n;
+    options.progress(progress);
+  };
+  // Opens the next file in list order: the checks of identity run here, in order.
+  std::deque<Job> jobs;  // opened and not yet finished, in list order
+  std::size_t opened = 0;
+  auto open = [&]() -> Job& {
+    Job& job = jobs.emplace_back();
+    job.path = paths[opened++];
+    job.file = OpenListedFile(job.path, refuse);
+    if (job.file.fd.valid()) {
+      if (!options.dryRun) RemoveLeftoverOf(job.file.at);
+      std::function<void(std::size_t)> read;
+      if (options.progress && serial) read = reached;
+      if (options.progress && !serial) read = [&job](std::size_t n) { job.read += n; };
+      job.text.emplace(conversion, options, static_cast<std::size_t>(job.file.at.st.st_size),
+                       std::move(read));
+    }
+    return job;
+  };
+  std::optional<MakerPool> pool;  // after jobs: destroyed, and joined, before them
+  if (!serial) pool.emplace(threads, options);
+  const std::size_t ahead = 2 * threads;  // files made ahead of the one being finished
+  auto admit = [&] {
+    while (pool && opened < paths.size() && jobs.size() < ahead) pool->Add(open());
+  };
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
     if (options.stop && options.stop->load()) {
@@ -347,32 +485,32 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
       options.progress(progress);
       progress.fileStarts = false;
     }
-    auto reached = [&](std::size_t n) {
-      progress.bytesDone += n;
-      options.progress(progress);
-    };
+    if (serial) {
+      MakeJob(open(), options);
+    } else {
+      admit();
+      Job& next = jobs.front();
+      std::function<void()> tick;
+      if (options.progress)
+        tick = [&] {
+          progress.bytesDone = before + std::min(next.read.load(), sizes[i]);
+          options.progress(progress);
+        };
+      pool->Wait(next, tick);
+    }
+    Job& job = jobs.front();
     std::optional<std::string> why, lost;
     std::optional<Detection> found;
     FileOutcome outcome;
     outcome.path = path;
-    OpenedFile file = OpenListedFile(path, refuse);
-    if (!file.fd.valid()) {
-      why = std::move(file.whyNot);
+    if (!job.file.fd.valid()) {
+      why = std::move(job.file.whyNot);
     } else {
-      outcome.bytesIn = static_cast<std::uint64_t>(file.at.st.st_size);
-      if (!options.dryRun) RemoveLeftoverOf(file.at);
-      ConvertedText text(conversion, options, static_cast<std::size_t>(file.at.st.st_size),
-                         options.progress ? std::function<void(std::size_t)>(reached) : nullptr);
+      outcome.bytesIn = static_cast<std::uint64_t>(job.file.at.st.st_size);
+      ConvertedText& text = *job.text;
       try {
-        if (options.dryRun) {
-          why = text.Make(file.fd.get(), [](std::string_view) {});
-          // A file the run would rewrite but may not stops it, as it would stop the run.
-          if (!why)
-            if (std::optional<int> error = WriteRefusal(file.at))
-              throw CannotCreateFile(path, *error);
-        } else {
-          why = SafeRewrite(file.at, text, path);
-        }
+        if (job.failure) std::rethrow_exception(job.failure);
+        why = options.dryRun ? job.why : job.prepared->Publish();
         lost = text.Lost();
         found = text.Found();
         outcome.source = text.Source();
@@ -384,14 +522,15 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
       } catch (const std::bad_alloc&) {
         why = std::string("内存不足，无法转换（") + std::strerror(ENOMEM) + "）";
       }
+      const FileAt& at = job.file.at;
       if (!why && options.keepTime && !options.dryRun) {
-        const timespec times[2] = {file.at.st.st_atim, file.at.st.st_mtim};
-        if (::utimensat(file.at.folder.get(), file.at.name.c_str(), times, AT_SYMLINK_NOFOLLOW) !=
-            0)
+        const timespec times[2] = {at.st.st_atim, at.st.st_mtim};
+        if (::utimensat(at.folder.get(), at.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
           report.timesNotKept.push_back(
               {path, std::string("未能保留原来的修改时间（") + std::strerror(errno) + "）"});
       }
     }
+    jobs.pop_front();
     if (options.progress) before += sizes[i];
     if (why && !why->empty()) {
       outcome.status = FileStatus::kLeftAlone;

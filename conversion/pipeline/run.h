@@ -88,11 +88,16 @@ struct RunOptions {
   bool dryRun = false;
   // A file rewritten keeps its access and modification times.
   bool keepTime = false;
+  // Threads that read, check and convert files ahead of the one being finished; 0 for one
+  // per core. Files are still put in place one at a time, in list order.
+  std::size_t threads = 0;
   // Called as each file is done, in list order, on the run's thread.
   std::function<void(const FileOutcome&)> fileDone = {};
 };
 
-// Converts every path in order, in place, each file at most once, in pieces of bounded size. A file
+// Converts every path in order, in place, each file at most once, in pieces of bounded size;
+// files ahead are read and converted into new files on other threads meanwhile, and each is put
+// in place only once every file before it is. A file
 // that cannot be read, is not text, was listed before, was replaced or changed during the run, or
 // has a recovery copy left by an interrupted run, or (when checked) is not text in the mode's
 // source code page is left alone and reported; one whose converted bytes equal its bytes is not

@@ -133,6 +133,11 @@ TEST(OrvelaConvert, BadUsageExitsWithTwoAndTouchesNothing) {
       {{"-n", "--mode", "gb2big5", "-"},
        "--dry-run, --json and --keep-time cannot be combined with '-'"},
       {{"--detect", "--json", file}, "--detect takes no --dry-run, --json or --keep-time"},
+      {{"--mode", "gb2big5", "-j", file},
+       "-j needs a number of threads from 1, not '" + file + "'"},
+      {{"--mode", "gb2big5", "-j0", file}, "-j needs a number of threads from 1, not '0'"},
+      {{"--mode", "gb2big5", "--jobs=x", file}, "-j needs a number of threads from 1, not 'x'"},
+      {{"--mode", "gb2big5", file, "-j"}, "-j needs a number of threads"},
       {{"--mode", "gb2gbk", "-r"}, "no FILE given"},
       {{"-r", dir.path().string()}, "no --mode given"},
       {{"--mode", "gb2gbk", "-r", "-"}, "-r cannot be combined with '-'"},
@@ -636,7 +641,7 @@ TEST(OrvelaConvert, KeepTimeLeavesTheTimesOfAConvertedFile) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
   }
   Outcome dry = Convert({"-n", "-k", "--mode", "gb2big5", a});
-  Outcome o = Convert({"-k", "--mode", "gb2big5", a});
+  Outcome o = Convert({"-k", "-j", "3", "--mode", "gb2big5", a});
   EXPECT_EQ(dry.exit, 0);
   EXPECT_EQ(o.exit, 0);
   EXPECT_EQ(Convert({"--mode", "gb2big5", b}).exit, 0);

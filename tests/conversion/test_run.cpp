@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,62 @@ TEST_F(RunTest, AWriteFailureAtTheThirdOfFiveStopsTheRunThere) {
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(ReadFile(paths[i]), i < 2 ? Big5(kTraditional) : Gbk(kSimplified)) << i;
   EXPECT_EQ(testing::CountEntries(dir.path()), 5u);
+}
+
+// Files made on several threads are put in place in list order: any number of threads gives
+// the files and the report of one, and a failure stops the run at its file, every later file
+// untouched and no new file left behind.
+TEST_F(RunTest, AnyNumberOfThreadsGivesTheFilesAndReportOfOne) {
+  auto lay = [&] {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 24; ++i) {
+      const std::string path = dir / ("file" + std::to_string(i) + ".txt");
+      // Convertible, refused (the other code page), unchanged, listed twice, missing.
+      const std::string text = i % 5 == 1   ? Big5(kTraditional)
+                               : i % 5 == 2 ? "ascii\n"
+                                            : Gbk(kSimplified);
+      if (i % 5 != 4) WriteFile(path, text);
+      paths.push_back(i % 5 == 3 ? paths[static_cast<std::size_t>(i - 3)] : path);
+    }
+    return paths;
+  };
+  std::string expectedMessage;
+  std::vector<std::string> expectedBytes;
+  for (std::size_t threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    const std::vector<std::string> paths = lay();
+    const RunReport report = RunConversion(paths, ConversionMode::RbGB2Big5, {.threads = threads});
+    std::vector<std::string> bytes;
+    for (const std::string& path : paths)
+      bytes.push_back(::access(path.c_str(), F_OK) == 0 ? ReadFile(path) : "");
+    if (threads == 1) {
+      expectedMessage = CompletionMessage(report);
+      expectedBytes = bytes;
+      EXPECT_EQ(report.converted, 10u);
+      continue;
+    }
+    EXPECT_EQ(CompletionMessage(report), expectedMessage);
+    EXPECT_EQ(bytes, expectedBytes);
+  }
+  for (std::size_t threads : {2, 8}) {
+    SCOPED_TRACE(threads);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      std::filesystem::remove(entry.path());
+    const std::vector<std::string> paths = lay();
+    FailWritesAfterForTesting(5, paths[10]);
+    try {
+      RunConversion(paths, ConversionMode::RbGB2Big5, {.threads = threads});
+      ADD_FAILURE() << "the run did not stop";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.what(), "Cannot create file " + paths[10] + ": No space left on device");
+    }
+    FailWritesAfterForTesting(std::nullopt);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      if (i % 5 != 0) continue;
+      EXPECT_EQ(ReadFile(paths[i]), i < 10 ? Big5(kTraditional) : Gbk(kSimplified)) << i;
+    }
+    EXPECT_EQ(testing::CountEntries(dir.path()), 20u);  // no new file left behind
+  }
 }
 
 // As a user to whom permissions apply.
