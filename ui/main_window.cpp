@@ -83,6 +83,8 @@ void TForm1::ConnectHandlers() {
   on(BtnExit, &QToolButton::clicked, &TForm1::BtnExitClick);
   on(BtnSc2Tc, &QPushButton::clicked, &TForm1::BtnSc2TcClick);
   on(BtnUtf8Convert, &QPushButton::clicked, &TForm1::BtnUtf8ConvertClick);
+  on(BtnPreview, &QPushButton::clicked, &TForm1::BtnPreviewClick);
+  on(BtnUtf8Preview, &QPushButton::clicked, &TForm1::BtnUtf8PreviewClick);
   on(lblHome, &TClickLabel::Clicked, &TForm1::lblHomeClick);
   // Picking in a box of the page's own conversion chooses that conversion.
   for (QComboBox* box : {CbAnySource, CbAnyTarget, CbAnyChinese})
@@ -101,7 +103,8 @@ void TForm1::FormCreate() {
   lblVersion->setText(ApplicationTitle() + QStringLiteral(" 1.62 版"));
   lblChkAlterTag->setText(QString::fromUtf8(kOptionText));
   for (auto [box, option] : {std::pair{ChkByChar, SavedOption::kByCharacter},
-                             std::pair{ChkCheckEncoding, SavedOption::kCheckEncoding}}) {
+                             std::pair{ChkCheckEncoding, SavedOption::kCheckEncoding},
+                             std::pair{ChkKeepTime, SavedOption::kKeepTime}}) {
     box->setChecked(LoadOption(option));
     connect(box, &QCheckBox::toggled, this, [option](bool on) { SaveOption(option, on); });
   }
@@ -265,17 +268,27 @@ std::optional<Conversion> TForm1::ChosenUtf8Conversion() const {
 }
 
 void TForm1::BtnSc2TcClick() {
-  ConvertListedFiles(ConversionOf(ChosenMode()));
+  ConvertListedFiles(ConversionOf(ChosenMode()), RunKind::kConvert);
 }
 
 void TForm1::BtnUtf8ConvertClick() {
-  ConvertListedFiles(ChosenUtf8Conversion());
+  ConvertListedFiles(ChosenUtf8Conversion(), RunKind::kConvert);
 }
 
-void TForm1::ConvertListedFiles(const std::optional<Conversion>& conversion) {
+void TForm1::BtnPreviewClick() {
+  ConvertListedFiles(ConversionOf(ChosenMode()), RunKind::kPreview);
+}
+
+void TForm1::BtnUtf8PreviewClick() {
+  ConvertListedFiles(ChosenUtf8Conversion(), RunKind::kPreview);
+}
+
+void TForm1::ConvertListedFiles(const std::optional<Conversion>& conversion, RunKind kind) {
   if (!conversion || Files().Count() == 0) return;
-  if (!Dialogs().AskOkCancel(this, QString::fromUtf8(kConfirmText),
-                             QStringLiteral("确定要进行编码转换吗？")))
+  const bool preview = kind == RunKind::kPreview;
+  // A preview writes nothing: the reminder to back up first is for the real run.
+  if (!preview && !Dialogs().AskOkCancel(this, QString::fromUtf8(kConfirmText),
+                                         QStringLiteral("确定要进行编码转换吗？")))
     return;
   std::vector<std::string> paths;
   paths.reserve(static_cast<std::size_t>(Files().Count()));
@@ -289,7 +302,8 @@ void TForm1::ConvertListedFiles(const std::optional<Conversion>& conversion) {
     bool over = false;  // an update that comes after the run shows nothing
   };
   auto shared = std::make_shared<Shared>();
-  auto show = [this, shared] {
+  const QString doing = preview ? QStringLiteral("正在预览") : QStringLiteral("正在转换");
+  auto show = [this, shared, doing] {
     RunProgress p;
     {
       std::lock_guard lock(shared->mutex);
@@ -297,7 +311,8 @@ void TForm1::ConvertListedFiles(const std::optional<Conversion>& conversion) {
       shared->queued = false;
     }
     if (shared->over) return;
-    StatusPanel1->setText(QStringLiteral("正在转换 %1/%2：%3")
+    StatusPanel1->setText(QStringLiteral("%1 %2/%3：%4")
+                              .arg(doing)
                               .arg(p.file + 1)
                               .arg(p.files)
                               .arg(QString::fromStdString(DisplayName(p.path))));
@@ -331,7 +346,9 @@ void TForm1::ConvertListedFiles(const std::optional<Conversion>& conversion) {
               QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
             }
           },
-      .stop = &stopRun_};
+      .stop = &stopRun_,
+      .dryRun = preview,
+      .keepTime = ChkKeepTime->isChecked()};
 
   BusyCursor busy;
   stopRun_ = false;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/pipeline/mode_table.h"
@@ -47,7 +48,7 @@ class TForm1 : public QMainWindow {
   QMenu* F1;
   QAction* X1;
   QStatusBar* StatusBar1;
-  QLabel* StatusPanel1;  // during a run: "正在转换 k/n：<file>"
+  QLabel* StatusPanel1;  // during a run: "正在转换 k/n：<file>" ("正在预览" for a preview)
   QLabel* StatusPanel2;  // during a run: the percentage of bytes done
   QFrame* Panel3;
   QToolBar* ToolBar1;
@@ -71,6 +72,7 @@ class TForm1 : public QMainWindow {
   QRadioButton* RbGB2Big5;
   QRadioButton* RbGB2GBK;
   QPushButton* BtnSc2Tc;
+  QPushButton* BtnPreview;  // the same run as 转换, writing nothing
   QRadioButton* RbGBK2GB;
   QRadioButton* RbGBK2Big5;
   QWidget* TabSheetUtf8;
@@ -87,11 +89,13 @@ class TForm1 : public QMainWindow {
   QComboBox* CbAnyTarget;   // every encoding
   QComboBox* CbAnyChinese;  // 繁简不转换, then each simplified/traditional step
   QPushButton* BtnUtf8Convert;
+  QPushButton* BtnUtf8Preview;
   QWidget* TabSheet5;
   QLabel* lblChkAlterTag;
   TOptionCheckBox* ChkAlterTag;
   QCheckBox* ChkByChar;         // character for character instead of by phrase
   QCheckBox* ChkCheckEncoding;  // leave alone files not in the mode's source code page
+  QCheckBox* ChkKeepTime;       // a converted file keeps its modification time
   QWidget* TabSheet4;
   QPlainTextEdit* Memo1;
   QWidget* TabSheet6;
@@ -119,6 +123,8 @@ class TForm1 : public QMainWindow {
   void AddDroppedFiles(const std::vector<std::string>& names);
   void BtnSc2TcClick();
   void BtnUtf8ConvertClick();
+  void BtnPreviewClick();
+  void BtnUtf8PreviewClick();
 
   // The mode of the checked radio button, if any: on the conversion page; on the UTF-8 page.
   std::optional<ConversionMode> ChosenMode() const;
@@ -142,11 +148,13 @@ class TForm1 : public QMainWindow {
   void BuildMenu();
   void BuildToolBar();
   void BuildPages();
-  QPushButton* BuildModePage(ModePage page, QWidget* sheet);
+  // The page's 转换 and 预览 buttons.
+  std::pair<QPushButton*, QPushButton*> BuildModePage(ModePage page, QWidget* sheet);
   void BuildConversionPage();
   void BuildUtf8Page();
   void NameModeButtons();
   void BuildAnyEncodingRow();
+  void PlaceUtf8Preview();
   void KeepAnyEncodingChoices();
   Conversion AnyEncodingConversion() const;
   QRadioButton* ModeButton(ConversionMode mode) const;
@@ -158,9 +166,13 @@ class TForm1 : public QMainWindow {
   void ConnectHandlers();
   QToolButton* AddToolButton(const QString& caption, const QString& hint, int picture);
   void SetRunning(bool running);
-  // Both pages' 转换 command, with the conversion the pressed button's page has chosen;
-  // without one or a listed file it does nothing.
-  void ConvertListedFiles(const std::optional<Conversion>& conversion);
+  enum class RunKind {
+    kConvert,  // asks first, then rewrites the files
+    kPreview,  // reads, checks and converts, writing nothing: the report says what 转换 would do
+  };
+  // Both pages' 转换 and 预览 commands, with the conversion the pressed button's page has
+  // chosen; without one or a listed file it does nothing.
+  void ConvertListedFiles(const std::optional<Conversion>& conversion, RunKind kind);
 
   std::vector<std::pair<ConversionMode, QRadioButton*>> modeButtons_;  // in the table's order
   bool running_ = false;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "ui/click_label.h"
@@ -84,9 +85,10 @@ QRadioButton* MakeRadio(QWidget* page, std::string_view caption, int left, int t
   return button;
 }
 
-QPushButton* MakeConvertButton(QWidget* page) {
-  auto* button = new QPushButton(QStringLiteral("转换"), page);
-  button->setGeometry(234, 83, 72, 23);
+// A page's command button, 转换 or 预览, in the row under the modes.
+QPushButton* MakeCommandButton(QWidget* page, const QString& caption, int left) {
+  auto* button = new QPushButton(caption, page);
+  button->setGeometry(left, 83, 72, 23);
   return button;
 }
 
@@ -188,9 +190,10 @@ void TForm1::BuildPages() {
   PageControl2->setCurrentWidget(TabSheet6);
 }
 
-// A page's modes in the mode table's order, row by row in two columns; the tab order is the
-// table's, the 转换 button taking the place that no mode of the page takes.
-QPushButton* TForm1::BuildModePage(ModePage page, QWidget* sheet) {
+// A page's modes in the mode table's order, row by row in two columns, and under them 转换
+// with 预览 to its right; the tab order is the table's, the 转换 button taking the place that
+// no mode of the page takes, 预览 right after it.
+std::pair<QPushButton*, QPushButton*> TForm1::BuildModePage(ModePage page, QWidget* sheet) {
   // One exclusive group per page (the sheet is the parent), none checked at start.
   std::vector<std::pair<int, QWidget*>> tabs;
   int index = 0;
@@ -202,15 +205,16 @@ QPushButton* TForm1::BuildModePage(ModePage page, QWidget* sheet) {
     tabs.emplace_back(row.tabOrder, button);
     ++index;
   }
-  QPushButton* convert = MakeConvertButton(sheet);
+  QPushButton* convert = MakeCommandButton(sheet, QStringLiteral("转换"), 234);
+  QPushButton* preview = MakeCommandButton(sheet, QStringLiteral("预览"), 312);
   std::sort(tabs.begin(), tabs.end(), [](auto& a, auto& b) { return a.first < b.first; });
   int free = 0;
   while (free < static_cast<int>(tabs.size()) && tabs[static_cast<std::size_t>(free)].first == free)
     ++free;
-  tabs.insert(tabs.begin() + free, {free, convert});
+  tabs.insert(tabs.begin() + free, {{free, convert}, {free, preview}});
   for (std::size_t i = 0; i + 1 < tabs.size(); ++i)
     QWidget::setTabOrder(tabs[i].second, tabs[i + 1].second);
-  return convert;
+  return {convert, preview};
 }
 
 QRadioButton* TForm1::ModeButton(ConversionMode mode) const {
@@ -220,21 +224,23 @@ QRadioButton* TForm1::ModeButton(ConversionMode mode) const {
 }
 
 void TForm1::BuildConversionPage() {
-  BtnSc2Tc = BuildModePage(ModePage::kChinese, TabSheet3);
+  std::tie(BtnSc2Tc, BtnPreview) = BuildModePage(ModePage::kChinese, TabSheet3);
 }
 
 void TForm1::BuildUtf8Page() {
-  BtnUtf8Convert = BuildModePage(ModePage::kUtf8, TabSheetUtf8);
+  std::tie(BtnUtf8Convert, BtnUtf8Preview) = BuildModePage(ModePage::kUtf8, TabSheetUtf8);
   NameModeButtons();
   BuildAnyEncodingRow();
+  PlaceUtf8Preview();
 }
 
 // Under the modes, in the 转换 button's row: a seventh radio button for a conversion between
 // any two encodings, its three boxes, then the button. Each takes the width its text needs,
-// so no caption is cut whatever the font; in the tab order the row comes before the button.
+// so no caption is cut whatever the font; in the tab order the row comes before the button
+// and 预览.
 void TForm1::BuildAnyEncodingRow() {
   QWidget* sheet = TabSheetUtf8;
-  // The button ends the page's tab order: the row goes in between it and the last mode.
+  // 转换 and 预览 end the page's tab order: the row goes in between them and the last mode.
   QWidget* lastMode = BtnUtf8Convert->previousInFocusChain();
   RbAnyEncoding = new QRadioButton(QStringLiteral("任意编码转换："), sheet);
   CbAnySource = new QComboBox(sheet);
@@ -275,10 +281,22 @@ void TForm1::BuildAnyEncodingRow() {
   }
   BtnUtf8Convert->move(left, button.top());
 
-  QWidget* order[] = {lastMode,    RbAnyEncoding, CbAnySource,
-                      CbAnyTarget, CbAnyChinese,  BtnUtf8Convert};
+  QWidget* order[] = {lastMode,     RbAnyEncoding,  CbAnySource,   CbAnyTarget,
+                      CbAnyChinese, BtnUtf8Convert, BtnUtf8Preview};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i)
     QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+// The own conversion's row leaves no room for 预览 beside 转换: it goes right above 转换,
+// centred on the last row of modes, whose radio buttons end short of it (their captions are
+// short on this page).
+void TForm1::PlaceUtf8Preview() {
+  const QRect convert = BtnUtf8Convert->geometry();
+  const QRect lastRow = RbUtf8Sc2Tc->geometry();
+  BtnUtf8Preview->move(convert.left(), lastRow.top() + (lastRow.height() - convert.height()) / 2);
+  for (QRadioButton* radio : TabSheetUtf8->findChildren<QRadioButton*>())
+    if (radio->geometry().intersects(BtnUtf8Preview->geometry()))
+      radio->resize(BtnUtf8Preview->x() - 6 - radio->x(), radio->height());
 }
 
 // The radio buttons under their own names, once both pages are built.
@@ -309,9 +327,15 @@ void TForm1::BuildOptionsPage() {
   lblChkAlterTag->setAutoFillBackground(true);
   Colour(lblChkAlterTag, QPalette::Window, kActiveBorderColour);
   ChkByChar = new QCheckBox(QStringLiteral("逐字转换（不按词语）"), TabSheet5);
-  ChkByChar->setGeometry(16, 96, 200, 20);
   ChkCheckEncoding = new QCheckBox(QStringLiteral("转换前检查文件编码（推荐）"), TabSheet5);
-  ChkCheckEncoding->setGeometry(240, 96, 258, 20);
+  ChkKeepTime = new QCheckBox(QStringLiteral("转换后保留修改时间"), TabSheet5);
+  // One row under the text, each box as wide and high as its caption needs, so that three fit.
+  int left = 16;
+  for (QCheckBox* box : {ChkByChar, ChkCheckEncoding, ChkKeepTime}) {
+    const QSize size = box->sizeHint();
+    box->setGeometry(left, 94, size.width(), size.height());
+    left += size.width() + 24;
+  }
 }
 
 void TForm1::BuildTextPages() {

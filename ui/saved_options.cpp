@@ -19,6 +19,8 @@ Key KeyOf(SavedOption option) {
       return {"conversion/byCharacter", false};
     case SavedOption::kCheckEncoding:
       return {"conversion/checkEncoding", true};
+    case SavedOption::kKeepTime:
+      return {"conversion/keepTime", false};
   }
   return {"", false};
 }

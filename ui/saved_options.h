@@ -11,6 +11,7 @@ namespace orvela {
 enum class SavedOption {
   kByCharacter,    // "逐字转换（不按词语）", off unless set
   kCheckEncoding,  // "转换前检查文件编码（推荐）", on unless cleared
+  kKeepTime,       // "转换后保留修改时间", off unless set
 };
 
 bool LoadOption(SavedOption option);

@@ -582,11 +582,12 @@ std::string DryRunLine(const FileOutcome& file) {
 
 std::string CompletionSummary(const RunReport& report) {
   if (report.dryRun) {
-    std::string summary = "预览完成：" + std::to_string(Count(report, FileStatus::kWouldConvert)) +
-                          " 个文件将转换，" +
-                          std::to_string(Count(report, FileStatus::kUnchanged)) +
-                          " 个文件无需改动，" + std::to_string(report.leftAlone.size()) +
-                          " 个文件不会改动；没有写入任何文件。";
+    // A stopped preview says so: its counts cover only the files it reached.
+    std::string summary =
+        (report.notReached.empty() ? "预览完成：" : "预览已停止：") +
+        std::to_string(Count(report, FileStatus::kWouldConvert)) + " 个文件将转换，" +
+        std::to_string(Count(report, FileStatus::kUnchanged)) + " 个文件无需改动，" +
+        std::to_string(report.leftAlone.size()) + " 个文件不会改动；没有写入任何文件。";
     if (!report.questionMarked.empty())
       summary += "\n" + std::to_string(report.questionMarked.size()) +
                  " 个文件中有目标编码没有的字符，将写成“?”。";
@@ -620,6 +621,8 @@ std::string CompletionDetails(const RunReport& report, bool displayNames) {
     if (!report.questionMarked.empty()) heading("以下文件转换时，目标编码中没有的字符将写成“?”：");
     for (const QuestionMarked& file : report.questionMarked)
       details += "\n" + shown(file.path) + "：" + file.what;
+    if (!report.notReached.empty()) heading("以下文件未预览：");
+    for (const std::string& path : report.notReached) details += "\n" + shown(path);
     return details;
   }
   if (!report.leftAlone.empty()) heading("以下文件未改动：");

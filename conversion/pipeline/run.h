@@ -114,14 +114,17 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
 
 // "编码转换完成！" and, when files were left alone, how many were converted and how many
 // not, and when characters became "?", in how many files; for a stopped run, "编码转换已停止"
-// and how many files were converted.
+// and how many files were converted. For a dry run, "预览完成" (or, stopped, "预览已停止") and
+// how many files would be converted, left as they are, or left alone.
 std::string CompletionSummary(const RunReport& report);
 
 // "以下文件未改动：" and a line per file left alone with its reason, then under a heading of
 // its own a line per file with characters written as "?", then under another the encodings
 // found, then for a stopped run
 // "以下文件未转换：" and the files not reached; empty when there is none. With
-// displayNames the paths are decoded for showing, else they are the bytes listed.
+// displayNames the paths are decoded for showing, else they are the bytes listed. For a dry
+// run, "各文件转换时将会：" and a line per file reached, the files with characters to be
+// written as "?", and when stopped "以下文件未预览：" and the files not reached.
 std::string CompletionDetails(const RunReport& report, bool displayNames);
 
 // The summary and, after an empty line, the details.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,27 @@ TEST(RunPreview, TheReportOfADryRunSaysWhatWouldHappenToEachFile) {
                 "：不会改动：文件不存在\n" + p[5] + "：不会改动：" + kSameFileAsBefore +
                 "\n\n以下文件转换时，目标编码中没有的字符将写成“?”：\n" + p[3] +
                 "：含有 3 个 Big5 中没有的字符，第一个是第 2 行的“这”（U+8FD9）");
+}
+
+// A dry run stopped after its first file says so, counts only that file and names the
+// files it did not reach; nothing is written.
+TEST(RunPreview, AStoppedDryRunSaysSoAndNamesTheFilesNotReached) {
+  TempDir dir;
+  std::vector<std::string> paths;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    paths.push_back(dir / name);
+    WriteFile(paths.back(), Gbk("头发\n"));
+  }
+  std::atomic<bool> stop = false;
+  const RunReport preview = RunConversion(
+      paths, ConversionMode::RbGB2Big5,
+      {.stop = &stop, .dryRun = true, .fileDone = [&](const FileOutcome&) { stop = true; }});
+  EXPECT_EQ(CompletionMessage(preview),
+            "预览已停止：1 个文件将转换，0 个文件无需改动，0 个文件不会改动；没有写入任何文件。\n\n"
+            "各文件转换时将会：\n" +
+                paths[0] + "：将转换（原编码 GBK）\n\n以下文件未预览：\n" + paths[1] + "\n" +
+                paths[2]);
+  for (const std::string& path : paths) EXPECT_EQ(ReadFile(path), Gbk("头发\n"));
 }
 
 // As a user to whom permissions apply, a file the run would stop at stops the dry run too.

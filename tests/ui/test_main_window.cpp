@@ -31,6 +31,7 @@
 #include <sstream>
 #include <tuple>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "base/safe_rewrite.h"
@@ -141,6 +142,39 @@ std::pair<QRadioButton*, QPushButton*> ModeControls(TForm1& f, orvela::Conversio
   return {};
 }
 
+// The 预览 button of the page whose 转换 button is given.
+QPushButton* PreviewBeside(TForm1& f, const QPushButton* convert) {
+  return convert == f.BtnSc2Tc ? f.BtnPreview : f.BtnUtf8Preview;
+}
+
+// The widget Tab goes to from this one: the next in the focus chain that takes focus by Tab.
+QWidget* NextByTab(const QWidget* widget) {
+  QWidget* next = widget->nextInFocusChain();
+  while (next != widget && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+  return next;
+}
+
+// A page's widgets apart from one another: each lies within the page and no two overlap.
+void ShowsEachWidgetApart(QWidget* page) {
+  const QList<QWidget*> widgets = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (qsizetype i = 0; i < widgets.size(); ++i) {
+    const QWidget* w = widgets[i];
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    const QString name = w->metaObject()->className() + U(" ") + (button ? button->text() : "");
+    QVERIFY2(page->rect().contains(w->geometry()), qPrintable(name));
+    for (qsizetype j = i + 1; j < widgets.size(); ++j)
+      QVERIFY2(!w->geometry().intersects(widgets[j]->geometry()), qPrintable(name));
+  }
+}
+
+// A button's caption is shown whole: a push button, of fixed size, holds its text with room to
+// spare; any other button is as wide as it asks to be.
+bool ShowsCaptionWhole(const QAbstractButton* button) {
+  if (qobject_cast<const QPushButton*>(button))
+    return button->fontMetrics().horizontalAdvance(button->text()) + 16 <= button->width();
+  return button->sizeHint().width() <= button->width();
+}
+
 // Picks a box's item from the keyboard, as a person would: Home, then Down to it.
 void Pick(QComboBox* box, const QString& text) {
   const int item = box->findText(text);
@@ -163,6 +197,15 @@ std::tuple<ino_t, time_t, long> WriteStamp(const std::string& path) {
   ::stat(path.c_str(), &st);
   return {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
+
+// 简体中文的编码转换，是一件要小心的事情。 in GBK; its traditional form in Big5. Long enough
+// for detection to tell them apart.
+const std::string kGbkSentence =
+    "\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4\xB5\xC4\xB1\xE0\xC2\xEB\xD7\xAA\xBB\xBB\xA3\xAC\xCA\xC7"
+    "\xD2\xBB\xBC\xFE\xD2\xAA\xD0\xA1\xD0\xC4\xB5\xC4\xCA\xC2\xC7\xE9\xA1\xA3";
+const std::string kBig5Sentence =
+    "\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5\xAA\xBA\xBD\x73\xBD\x58\xC2\xE0\xB4\xAB\xA1\x41\xAC\x4F"
+    "\xA4\x40\xA5\xF3\xAD\x6E\xA4\x70\xA4\xDF\xAA\xBA\xA8\xC6\xB1\xA1\xA1\x43";
 
 bool OnUtf8Page(orvela::ConversionMode mode) {
   return orvela::RowOf(mode).page == orvela::ModePage::kUtf8;
@@ -299,6 +342,10 @@ class MainWindowTest : public QObject {
     }
     // The UTF-8 page's button ends that page's last row (see theOwnConversionRow).
     QCOMPARE(f.BtnSc2Tc->x(), 234);
+    for (QPushButton* button : {f.BtnPreview, f.BtnUtf8Preview}) {
+      QCOMPARE(button->text(), U("预览"));
+      QCOMPARE(button->size(), QSize(72, 23));
+    }
 
     QCOMPARE(
         f.Memo1->toPlainText().split(QLatin1Char('\n')),
@@ -317,16 +364,47 @@ class MainWindowTest : public QObject {
     QVERIFY(f.Memo1->isReadOnly() && f.Memo2->isReadOnly());
   }
 
+  // Where Tab goes on the pages with controls: 预览 always right after its page's 转换.
   void conversionPagesTabOrder() {
     TForm1& f = *form_;
     const std::vector<const QWidget*> orders[] = {
-        {f.RbBig52GB, f.RbBig52GBK, f.RbGB2Big5, f.RbGB2GBK, f.BtnSc2Tc, f.RbGBK2GB, f.RbGBK2Big5},
-        // Reading order, then the button.
+        {f.RbBig52GB, f.RbBig52GBK, f.RbGB2Big5, f.RbGB2GBK, f.BtnSc2Tc, f.BtnPreview, f.RbGBK2GB,
+         f.RbGBK2Big5},
+        // Reading order, then the buttons.
         {f.RbGB2Utf8, f.RbBig52Utf8, f.RbUtf82GB, f.RbUtf82Big5, f.RbUtf8Sc2Tc, f.RbUtf8Tc2Sc,
-         f.RbAnyEncoding, f.CbAnySource, f.CbAnyTarget, f.CbAnyChinese, f.BtnUtf8Convert}};
+         f.RbAnyEncoding, f.CbAnySource, f.CbAnyTarget, f.CbAnyChinese, f.BtnUtf8Convert,
+         f.BtnUtf8Preview},
+        // The options as they read.
+        {f.ChkAlterTag, f.ChkByChar, f.ChkCheckEncoding, f.ChkKeepTime}};
     for (const auto& order : orders)
       for (std::size_t i = 0; i + 1 < order.size(); ++i)
-        QCOMPARE(order[i]->nextInFocusChain(), order[i + 1]);
+        QCOMPARE(NextByTab(order[i]), order[i + 1]);
+  }
+
+  // 预览 beside 转换: to its right on the conversion page; on the UTF-8 page, whose last row
+  // the own conversion fills, right above it. Nothing on either page overlaps another widget
+  // or reaches past the page, and 预览's caption is whole.
+  void previewSitsBesideConvert() {
+    TForm1& f = *form_;
+    const std::tuple<QWidget*, QPushButton*, QPushButton*> pages[] = {
+        {f.TabSheet3, f.BtnSc2Tc, f.BtnPreview},
+        {f.TabSheetUtf8, f.BtnUtf8Convert, f.BtnUtf8Preview}};
+    for (auto [page, convert, preview] : pages) {
+      f.PageControl2->setCurrentWidget(page);
+      QTest::qWait(20);
+      QCOMPARE(convert->parentWidget(), page);
+      QCOMPARE(preview->parentWidget(), page);
+      QVERIFY(preview->isVisible());
+      QVERIFY(ShowsCaptionWhole(preview));
+      ShowsEachWidgetApart(page);
+      if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(f.BtnPreview->y(), f.BtnSc2Tc->y());
+    QCOMPARE(f.BtnPreview->x(), f.BtnSc2Tc->geometry().right() + 7);
+    QCOMPARE(f.BtnUtf8Preview->x(), f.BtnUtf8Convert->x());
+    QVERIFY(f.BtnUtf8Preview->geometry().bottom() < f.BtnUtf8Convert->y());
+    QVERIFY(f.BtnUtf8Preview->geometry().bottom() > f.RbUtf8Sc2Tc->geometry().top());
+    QVERIFY(f.BtnUtf8Preview->y() > f.RbUtf82Big5->geometry().bottom());
   }
 
   // The UTF-8 page: second, its six modes read row by row on the conversion page's grid, each
@@ -359,7 +437,10 @@ class MainWindowTest : public QObject {
                           U("任意编码转换：")}));
     QCOMPARE(conversion.size() + 1, utf8.size());
     for (int i = 0; i < conversion.size(); ++i) {
-      QCOMPARE(utf8[i]->geometry(), conversion[i]->geometry());
+      // In the same place; the one in 预览's row ends short of it.
+      QCOMPARE(utf8[i]->pos(), conversion[i]->pos());
+      QCOMPARE(utf8[i]->height(), conversion[i]->height());
+      QVERIFY(utf8[i]->width() <= conversion[i]->width());
       QVERIFY2(utf8[i]->sizeHint().width() <= utf8[i]->width(), qPrintable(utf8[i]->text()));
       QVERIFY(f.TabSheetUtf8->rect().contains(utf8[i]->geometry()));
       QVERIFY(!utf8[i]->geometry().intersects(f.BtnUtf8Convert->geometry()));
@@ -700,21 +781,26 @@ class MainWindowTest : public QObject {
     QTest::newRow("UTF-8 page") << int(orvela::ConversionMode::RbGB2Utf8);
   }
 
+  // 转换 and 预览 alike.
   void convertNeedsAModeAndAList() {
     QFETCH(int, mode);
     TForm1& f = *form_;
-    const auto [radio, button] = ModeControls(f, static_cast<orvela::ConversionMode>(mode));
+    const auto [radio, convert] = ModeControls(f, static_cast<orvela::ConversionMode>(mode));
+    auto click = [&, convert = convert] {
+      QTest::mouseClick(convert, Qt::LeftButton);
+      QTest::mouseClick(PreviewBeside(f, convert), Qt::LeftButton);
+    };
     const std::string file = Temp("a.txt");
     WriteFile(file, "\xBA\xBA\xD7\xD6");
-    QTest::mouseClick(button, Qt::LeftButton);  // no mode, no list
+    click();  // no mode, no list
     f.ListModel->Append(file);
-    QTest::mouseClick(button, Qt::LeftButton);  // no mode
+    click();  // no mode
     ModeControls(f, OtherPagesMode(static_cast<orvela::ConversionMode>(mode)))
         .first->setChecked(true);
-    QTest::mouseClick(button, Qt::LeftButton);  // no mode on this page
+    click();  // no mode on this page
     radio->setChecked(true);
     f.ListModel->Clear();
-    QTest::mouseClick(button, Qt::LeftButton);  // empty list
+    click();  // empty list
     QVERIFY(dialogs_->shown.empty());
     QVERIFY(dialogs_->cursorChanges.empty());
     QCOMPARE(ReadFile(file), std::string("\xBA\xBA\xD7\xD6"));
@@ -970,6 +1056,158 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.Files().Count(), 3);  // the run only reads the list
   }
 
+  // 预览 runs what 转换 would, in the page's chosen conversion, asking nothing first: no file
+  // is written (bytes, inode and time stay, nothing is added to the folder), the list stays,
+  // and the report says what 转换 will do to each file. 转换 then does just that.
+  void previewWritesNothingAndTellsWhatConvertWillDo_data() {
+    QTest::addColumn<bool>("utf8Page");  // else GB2312 to Big5 on the conversion page
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("whats");  // for each file in list order
+    const QStringList files = {U("gbk.txt"), U("big5.txt"), U("utf8.txt"), U("ascii.txt"),
+                               U("gone.txt")};
+    QTest::newRow("conversion page")
+        << false
+        << U("预览完成：1 个文件将转换，1 个文件无需改动，3 个文件不会改动；没有写入任何文件。")
+        << QStringList({U("将转换（原编码 GBK）"), U("不会改动：看来是 Big5 文本，不是 GBK 文本"),
+                        U("不会改动：是 UTF-8 文本，不是 GBK 文本"), U("无需改动（原编码 GBK）"),
+                        U("不会改动：文件不存在")});
+    QTest::newRow("UTF-8 page, own conversion")
+        << true
+        << U("预览完成：2 个文件将转换，2 个文件无需改动，1 个文件不会改动；没有写入任何文件。")
+        << QStringList({U("将转换（原编码 GBK）"), U("将转换（原编码 Big5）"),
+                        U("无需改动（原编码 UTF-8）"), U("无需改动（只有 ASCII 字符）"),
+                        U("不会改动：文件不存在")});
+  }
+
+  void previewWritesNothingAndTellsWhatConvertWillDo() {
+    QFETCH(bool, utf8Page);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, whats);
+    TForm1& f = *form_;
+    const std::string simplified = "简体中文的编码转换，是一件要小心的事情。";
+    const std::pair<const char*, std::string> files[] = {{"gbk.txt", kGbkSentence},
+                                                         {"big5.txt", kBig5Sentence},
+                                                         {"utf8.txt", simplified + "\n"},
+                                                         {"ascii.txt", "plain\n"}};
+    std::vector<std::string> paths;
+    for (const auto& [name, bytes] : files) {
+      paths.push_back(Temp(name));
+      WriteFile(paths.back(), bytes);
+    }
+    paths.push_back(Temp("gone.txt"));
+    for (const std::string& path : paths) f.ListModel->Append(path);
+    QCOMPARE(qsizetype(paths.size()), whats.size());
+    if (utf8Page)
+      QTest::mouseClick(f.RbAnyEncoding, Qt::LeftButton, {}, QPoint(5, 8));  // 自动检测 to UTF-8
+    else
+      QTest::mouseClick(f.RbGB2Big5, Qt::LeftButton, {}, QPoint(5, 8));
+    QPushButton* convert = utf8Page ? f.BtnUtf8Convert : f.BtnSc2Tc;
+    auto shown = [&](std::size_t i) { return QFile::decodeName(paths[i].c_str()); };
+    auto state = [&] {
+      std::vector<std::tuple<std::string, ino_t, time_t, long>> all;
+      for (const std::string& path : paths)
+        all.push_back(std::tuple_cat(std::tuple(ReadFile(path)), WriteStamp(path)));
+      return all;
+    };
+    const auto before = state();
+    const QStringList entries = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const QStringList listed = ListedPaths(f);
+
+    QTest::mouseClick(PreviewBeside(f, convert), Qt::LeftButton);
+    QVERIFY(state() == before);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
+    QCOMPARE(ListedPaths(f), listed);
+    QCOMPARE(dialogs_->shown.size(), std::size_t(1));  // no question first
+    const auto& report = dialogs_->shown[0];
+    QCOMPARE(report.kind, U("report"));
+    QCOMPARE(report.caption, U("Orvela"));
+    QCOMPARE(report.text, summary);
+    QString details = U("各文件转换时将会：");
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      details += U("\n") + shown(i) + U("：") + whats[i];
+    QCOMPARE(report.details, details);
+    QCOMPARE(dialogs_->cursorChanges, std::vector<bool>({true, false}));
+
+    // 转换: each file as the preview said, and the same counts.
+    dialogs_->answers = {true};
+    QTest::mouseClick(convert, Qt::LeftButton);
+    QCOMPARE(dialogs_->shown.size(), std::size_t(3));
+    const auto& done = dialogs_->shown[2];
+    const auto after = state();
+    int converted = 0, leftAlone = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const QString& what = whats[int(i)];
+      if (what.startsWith(U("将转换"))) {
+        QVERIFY2(std::get<0>(after[i]) != std::get<0>(before[i]), qPrintable(shown(i)));
+        ++converted;
+      } else if (what.startsWith(U("无需改动"))) {
+        QVERIFY2(after[i] == before[i], qPrintable(shown(i)));
+        ++converted;
+      } else {
+        QVERIFY2(after[i] == before[i], qPrintable(shown(i)));
+        QVERIFY2(done.details.contains(shown(i) + U("：") + what.mid(what.indexOf(U("：")) + 1)),
+                 qPrintable(shown(i)));
+        ++leftAlone;
+      }
+    }
+    QCOMPARE(
+        done.text,
+        U("编码转换完成！\n已转换 %1 个文件，%2 个文件未改动。").arg(converted).arg(leftAlone));
+    QVERIFY(done.details.startsWith(U("以下文件未改动：\n")));
+  }
+
+  // "转换后保留修改时间" starts unchecked: a file converted by either page's 转换 has the
+  // time of its writing; checked, it keeps the time it had. The box keeps its state from one
+  // start to the next.
+  void keepTimeOptionIsKeptAndUsedByEveryRun() {
+    TForm1& f = *form_;
+    QCOMPARE(f.ChkKeepTime->text(), U("转换后保留修改时间"));
+    QCOMPARE(f.ChkKeepTime->parentWidget(), f.TabSheet5);
+    QVERIFY(!f.ChkKeepTime->isChecked());
+    f.PageControl2->setCurrentWidget(f.TabSheet5);
+    QTest::qWait(20);
+    ShowsEachWidgetApart(f.TabSheet5);
+    if (QTest::currentTestFailed()) return;
+    for (QCheckBox* box : {f.ChkByChar, f.ChkCheckEncoding, f.ChkKeepTime})
+      QVERIFY2(ShowsCaptionWhole(box), qPrintable(box->text()));
+    QVERIFY(f.ChkKeepTime->geometry().top() > f.lblChkAlterTag->geometry().bottom());
+
+    const std::string file = Temp("a.txt");
+    const std::string gbk = kGbkSentence;
+    const timespec old[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
+    // Whether the file, given an old time, was converted by the page's 转换 and kept that time.
+    auto convert = [&](TForm1& form, bool utf8Page) {
+      WriteFile(file, gbk);
+      ::utimensat(AT_FDCWD, file.c_str(), old, 0);
+      form.ListModel->Clear();
+      form.ListModel->Append(file);
+      if (utf8Page) {
+        form.RbAnyEncoding->setChecked(true);  // 自动检测 to UTF-8
+      } else {
+        form.RbGB2Big5->setChecked(true);
+      }
+      dialogs_->answers = {true};
+      QTest::mouseClick(utf8Page ? form.BtnUtf8Convert : form.BtnSc2Tc, Qt::LeftButton);
+      struct stat st {};
+      ::stat(file.c_str(), &st);
+      return std::pair(ReadFile(file) != gbk,
+                       st.st_mtim.tv_sec == old[1].tv_sec && st.st_mtim.tv_nsec == old[1].tv_nsec);
+    };
+    for (bool utf8Page : {false, true}) QCOMPARE(convert(f, utf8Page), std::pair(true, false));
+    QTest::mouseClick(f.ChkKeepTime, Qt::LeftButton, {}, QPoint(8, 10));  // on the box
+    QVERIFY(f.ChkKeepTime->isChecked());
+    for (bool utf8Page : {false, true}) QCOMPARE(convert(f, utf8Page), std::pair(true, true));
+    {
+      TForm1 again;
+      QVERIFY(again.ChkKeepTime->isChecked());
+      QCOMPARE(convert(again, false), std::pair(true, true));
+      again.ChkKeepTime->click();
+    }
+    TForm1 third;
+    QVERIFY(!third.ChkKeepTime->isChecked());
+    QCOMPARE(convert(third, true), std::pair(true, false));
+  }
+
   void convertWriteFailureEndsTheRunThroughTheErrorDisplay() {
     TForm1& f = *form_;
     const std::string gb = "\xBA\xBA\xD7\xD6";
@@ -1014,17 +1252,21 @@ class MainWindowTest : public QObject {
     return files;
   }
 
-  // While a file is converted the panels show it and the share of bytes done, and only
-  // closing is enabled; afterwards the panels are empty and everything is enabled again.
-  // Either page's button starts such a run.
+  // While a file is converted (or previewed) the panels show it and the share of bytes done,
+  // and only closing is enabled; afterwards the panels are empty and everything is enabled
+  // again. Either page's buttons start such a run.
   void convertShowsProgressWithOnlyClosingEnabled_data() {
     QTest::addColumn<int>("mode");
-    QTest::newRow("conversion page") << int(orvela::ConversionMode::RbGB2GBK);
-    QTest::newRow("UTF-8 page") << int(orvela::ConversionMode::RbGB2Utf8);
+    QTest::addColumn<bool>("preview");
+    QTest::newRow("conversion page") << int(orvela::ConversionMode::RbGB2GBK) << false;
+    QTest::newRow("UTF-8 page") << int(orvela::ConversionMode::RbGB2Utf8) << false;
+    QTest::newRow("conversion page, preview") << int(orvela::ConversionMode::RbGB2GBK) << true;
+    QTest::newRow("UTF-8 page, preview") << int(orvela::ConversionMode::RbGB2Utf8) << true;
   }
 
   void convertShowsProgressWithOnlyClosingEnabled() {
     QFETCH(int, mode);
+    QFETCH(bool, preview);
     TForm1& f = *form_;
     std::string converted;
     const auto chosen = static_cast<orvela::ConversionMode>(mode);
@@ -1034,42 +1276,66 @@ class MainWindowTest : public QObject {
     connect(&f, &TForm1::RunFileStarted, &f, [&](int, int) {
       panels << f.StatusPanel1->text() + U(" | ") + f.StatusPanel2->text();
       enabled << f.ListBox1->isEnabled() << f.BtnSc2Tc->isEnabled() << f.BtnUtf8Convert->isEnabled()
+              << f.BtnPreview->isEnabled() << f.BtnUtf8Preview->isEnabled()
               << f.BtnAddFile->isEnabled() << f.BtnExit->isEnabled() << f.X1->isEnabled();
     });
-    QTest::mouseClick(ModeControls(f, chosen).second, Qt::LeftButton);
-    QCOMPARE(
-        panels,
-        QStringList({U("正在转换 1/3：") + QFile::decodeName(files[0].c_str()) + U(" | 0%"),
-                     U("正在转换 2/3：") + QFile::decodeName(files[1].c_str()) + U(" | 33%"),
-                     U("正在转换 3/3：") + QFile::decodeName(files[2].c_str()) + U(" | 66%")}));
-    QCOMPARE(enabled.size(), 18);
-    for (int i = 0; i < enabled.size(); i += 6)
-      QCOMPARE(enabled.mid(i, 6), QList<bool>({false, false, false, false, true, true}));
+    QPushButton* convert = ModeControls(f, chosen).second;
+    QTest::mouseClick(preview ? PreviewBeside(f, convert) : convert, Qt::LeftButton);
+    const QString doing = preview ? U("正在预览 ") : U("正在转换 ");
+    QCOMPARE(panels,
+             QStringList({doing + U("1/3：") + QFile::decodeName(files[0].c_str()) + U(" | 0%"),
+                          doing + U("2/3：") + QFile::decodeName(files[1].c_str()) + U(" | 33%"),
+                          doing + U("3/3：") + QFile::decodeName(files[2].c_str()) + U(" | 66%")}));
+    QCOMPARE(enabled.size(), 24);
+    for (int i = 0; i < enabled.size(); i += 8)
+      QCOMPARE(enabled.mid(i, 8),
+               QList<bool>({false, false, false, false, false, false, true, true}));
     QCOMPARE(f.StatusPanel1->text(), QString());
     QCOMPARE(f.StatusPanel2->text(), QString());
     QVERIFY(f.ListBox1->isEnabled() && f.BtnSc2Tc->isEnabled() && f.BtnUtf8Convert->isEnabled() &&
+            f.BtnPreview->isEnabled() && f.BtnUtf8Preview->isEnabled() &&
             f.BtnAddFile->isEnabled());
-    for (const std::string& file : files) QCOMPARE(ReadFile(file), converted);
-    QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！"));
+    for (const std::string& file : files)
+      QCOMPARE(ReadFile(file), preview ? std::string("\xBA\xBA\xD7\xD6") : converted);
+    QCOMPARE(dialogs_->shown.back().text,
+             preview ? U("预览完成：3 个文件将转换，0 个文件无需改动，0 个文件不会改动；"
+                         "没有写入任何文件。")
+                     : U("编码转换完成！"));
   }
 
   // Esc while the first file is converted: that file is finished, the rest are not reached and
-  // the completion message names them.
+  // the completion message names them. A preview stops the same way, and says so.
+  void escapeStopsTheRunAfterTheFileBeingWritten_data() {
+    QTest::addColumn<bool>("preview");
+    QTest::newRow("convert") << false;
+    QTest::newRow("preview") << true;
+  }
+
   void escapeStopsTheRunAfterTheFileBeingWritten() {
+    QFETCH(bool, preview);
     TForm1& f = *form_;
     std::string converted;
     const std::vector<std::string> files = ListForRun(converted);
     connect(&f, &TForm1::RunFileStarted, &f, [&](int k, int) {
       if (k == 1) QTest::keyClick(&f, Qt::Key_Escape);
     });
-    QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);
-    QCOMPARE(ReadFile(files[0]), converted);
+    QTest::mouseClick(preview ? f.BtnPreview : f.BtnSc2Tc, Qt::LeftButton);
+    QCOMPARE(ReadFile(files[0]), preview ? std::string("\xBA\xBA\xD7\xD6") : converted);
     QCOMPARE(ReadFile(files[1]), std::string("\xBA\xBA\xD7\xD6"));
     QCOMPARE(ReadFile(files[2]), std::string("\xBA\xBA\xD7\xD6"));
-    QCOMPARE(dialogs_->shown.back().text, U("编码转换已停止，已转换 1 个文件。"));
-    QCOMPARE(dialogs_->shown.back().details, U("以下文件未转换：\n") +
-                                                 QFile::decodeName(files[1].c_str()) + U("\n") +
-                                                 QFile::decodeName(files[2].c_str()));
+    auto shown = [&](std::size_t i) { return QFile::decodeName(files[i].c_str()); };
+    if (preview) {
+      QCOMPARE(dialogs_->shown.back().text,
+               U("预览已停止：1 个文件将转换，0 个文件无需改动，0 个文件不会改动；"
+                 "没有写入任何文件。"));
+      QCOMPARE(dialogs_->shown.back().details,
+               U("各文件转换时将会：\n") + shown(0) + U("：将转换（原编码 GBK）\n\n") +
+                   U("以下文件未预览：\n") + shown(1) + U("\n") + shown(2));
+    } else {
+      QCOMPARE(dialogs_->shown.back().text, U("编码转换已停止，已转换 1 个文件。"));
+      QCOMPARE(dialogs_->shown.back().details,
+               U("以下文件未转换：\n") + shown(1) + U("\n") + shown(2));
+    }
     QCOMPARE(f.StatusPanel1->text(), QString());
     QCOMPARE(f.StatusPanel2->text(), QString());
     QVERIFY(f.isVisible());
