@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "conversion/pipeline/charset_tag.h"
 #include "conversion/pipeline/mode_steps.h"
@@ -57,6 +58,7 @@ void PieceConverter::Push(std::string_view bytes, const Sink& sink) {
 
 void PieceConverter::Finish(const Sink& sink) {
   Convert(std::string_view(in_).substr(0, held_), sink);
+  while (!pending_.empty()) DeliverOldest(sink);
   held_ = searched_ = 0;
   if (!headDone_) {
     if (!head_.empty()) ReleaseHead(head_.size(), sink);
@@ -68,23 +70,48 @@ void PieceConverter::Finish(const Sink& sink) {
 void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   const std::size_t start = converted_;
   converted_ += piece.size();
-  out_.clear();
+  std::string_view mark;
   if (!started_) {
     piece = WithoutDroppedMark(conversion_, piece);
-    out_ = MarkWritten(conversion_);
+    mark = MarkWritten(conversion_);
     started_ = true;
   }
-  if (piece.empty() && out_.empty()) return;
-  LossTally tally;
-  if (steps_.Append(piece, out_, scratch_, &tally)) {
+  if (piece.empty() && mark.empty()) return;
+  if (limits_.threads <= 1) {
+    out_.assign(mark);
+    LossTally tally;
+    const bool lossy = steps_.Append(piece, out_, scratch_, &tally);
+    Deliver(out_, lossy, tally, start, sink);
+    return;
+  }
+  // Pieces convert alone, so several are converted at once; they are delivered in order.
+  if (pending_.size() >= limits_.threads) DeliverOldest(sink);
+  pending_.push_back(std::async(std::launch::async, [this, text = std::string(piece),
+                                                     out = std::string(mark), start]() mutable {
+    Converted converted{std::move(out), false, {}, start};
+    std::string scratch;
+    converted.lossy = steps_.Append(text, converted.out, scratch, &converted.tally);
+    return converted;
+  }));
+}
+
+void PieceConverter::DeliverOldest(const Sink& sink) {
+  Converted converted = pending_.front().get();
+  pending_.pop_front();
+  Deliver(converted.out, converted.lossy, converted.tally, converted.start, sink);
+}
+
+void PieceConverter::Deliver(const std::string& out, bool lossy, const LossTally& tally,
+                             std::size_t start, const Sink& sink) {
+  if (lossy) {
     if (tally.count > 0 && lost_.count == 0) lost_ = {0, tally.first, start, tally.breaksBefore};
     lost_.count += tally.count;
   }
   if (headDone_) {
-    sink(out_);
+    sink(out);
     return;
   }
-  head_ += out_;
+  head_ += out;
   Emit(sink);
 }
 

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +47,8 @@ struct PieceLimits {
   // How much of a page the charset tag step holds while it looks for the end of the
   // head; a page without one is judged on its lines within this much of its start.
   std::size_t headWindow = 4 << 20;
+  // How many pieces are converted at once, on threads of their own; 1: each as it is taken.
+  std::size_t threads = 1;
 };
 
 class PieceConverter {
@@ -72,7 +76,17 @@ class PieceConverter {
   const LostCharacters& Lost() const { return lost_; }
 
  private:
+  // A piece converted on a thread of its own, waiting to be delivered in order.
+  struct Converted {
+    std::string out;
+    bool lossy;
+    LossTally tally;
+    std::size_t start;
+  };
   void Convert(std::string_view piece, const Sink& sink);
+  void DeliverOldest(const Sink& sink);
+  void Deliver(const std::string& out, bool lossy, const LossTally& tally, std::size_t start,
+               const Sink& sink);
   void Emit(const Sink& sink);
   void ReleaseHead(std::size_t end, const Sink& sink);
 
@@ -91,6 +105,7 @@ class PieceConverter {
   LostCharacters lost_;
   bool headDone_ = false;  // the tag step has run: converted bytes pass straight on
   std::string head_;       // converted bytes held for the tag step
+  std::deque<std::future<Converted>> pending_;  // in the order of the text
 };
 
 }  // namespace orvela

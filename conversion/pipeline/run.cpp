@@ -165,8 +165,10 @@ class CheckAside {
   std::thread thread_;
 };
 
-// Files from this size on are checked aside; for smaller ones a thread costs more than it saves.
+// Files from this size on are checked aside, and their pieces converted on every core; for
+// smaller ones a thread costs more than it saves.
 constexpr std::size_t kCheckAsideFrom = 8 << 20;
+constexpr std::size_t kSplitFrom = 8 << 20;
 
 // One file's converted text, made piece by piece as the rewrite writes it. The file keeps its
 // old text when the encoding check refuses it (or, for a source found by detection, when
@@ -216,9 +218,12 @@ class ConvertedText : public NewText {
     source_ = conversion.source;
     const Encoding& source = *conversion.source;
     const Encoding& target = *conversion.target;
+    // A big file's pieces are converted on every core.
+    PieceLimits limits = options_.pieces;
+    if (size_ >= kSplitFrom)
+      limits.threads = options_.threads ? options_.threads : std::thread::hardware_concurrency();
     PieceConverter converter(conversion, options_.mapping,
-                             CharsetRewriteOf(conversion, options_.alterCharsetTag),
-                             options_.pieces);
+                             CharsetRewriteOf(conversion, options_.alterCharsetTag), limits);
     std::optional<EncodingGuard> guard;
     std::optional<CheckAside> aside;
     if (checked && size_ >= kCheckAsideFrom) {

@@ -296,6 +296,27 @@ TEST_F(RunTest, AnyNumberOfThreadsGivesTheFilesAndReportOfOne) {
   }
 }
 
+// A big file's pieces are converted on several threads: the bytes and the report of one.
+TEST_F(RunTest, ABigFileSplitAcrossThreadsGivesTheBytesOfOne) {
+  std::string text = Gbk("<html><head><meta charset=gb2312></head>\n");
+  const std::string line = Gbk("头发很长，后台开发，我们的软件很好用。") + "\n";
+  while (text.size() < (9u << 20)) text += line;
+  text += Gbk("傈僳族\n");  // a character Big5 lacks, on the last line
+  std::vector<std::string> bytes, messages;
+  for (std::size_t threads : {1, 4}) {
+    const std::string path = dir / ("big" + std::to_string(threads) + ".htm");
+    WriteFile(path, text);
+    messages.push_back(
+        CompletionMessage(RunConversion({path}, ConversionMode::RbGB2Big5, {.threads = threads})));
+    bytes.push_back(ReadFile(path));
+    messages.back().replace(messages.back().find(path), path.size(), "PATH");
+  }
+  EXPECT_TRUE(bytes[0] == bytes[1]);
+  EXPECT_TRUE(bytes[0].starts_with("<html><head><meta charset=big5></head>\n"));
+  EXPECT_EQ(messages[0], messages[1]);
+  EXPECT_NE(messages[0].find("第一个是第 "), std::string::npos) << messages[0];
+}
+
 // As a user to whom permissions apply.
 TEST(RunUnprivileged, AReadOnlyFileStopsTheRunBeforeAnythingOfItIsWritten) {
   testing::NobodyDir dir;

@@ -121,6 +121,34 @@ TEST(PieceConverter, EveryPieceSizeGivesTheWholeTextsBytes) {
     }
 }
 
+// Pieces converted on several threads at once are delivered in order: the same bytes, and
+// the same characters written as "?".
+TEST(PieceConverter, PiecesConvertedAtOnceGiveTheWholeTextsBytes) {
+  for (ConversionMode mode : testing::EveryMode())
+    for (const Variant& v : kVariants) {
+      const std::string text = Source(mode);
+      const std::string whole = Whole(mode, text, v.mapping, v.tag);
+      for (std::size_t threads : {2, 5})
+        for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+          PieceLimits limits{.pieceSize = size, .threads = threads};
+          std::string out;
+          PieceConverter converter(mode, v.mapping, CharsetTagDirection(mode, v.tag), limits);
+          auto sink = [&](std::string_view piece) { out += piece; };
+          converter.Push(text, sink);
+          converter.Finish(sink);
+          ASSERT_EQ(out, whole) << RowOf(mode).name << " threads " << threads << " size " << size;
+          PieceConverter alone(mode, v.mapping, CharsetTagDirection(mode, v.tag),
+                               {.pieceSize = size});
+          std::string ignored;
+          alone.Push(text, [&](std::string_view piece) { ignored += piece; });
+          alone.Finish([&](std::string_view piece) { ignored += piece; });
+          EXPECT_EQ(converter.Lost().count, alone.Lost().count) << RowOf(mode).name;
+          EXPECT_EQ(converter.Lost().first, alone.Lost().first) << RowOf(mode).name;
+          EXPECT_EQ(converter.Lost().pieceStart, alone.Lost().pieceStart) << RowOf(mode).name;
+        }
+    }
+}
+
 // The text handed over in parts of every length, however they fall against the pieces.
 TEST(PieceConverter, TextHandedOverInPartsGivesTheWholeTextsBytes) {
   for (ConversionMode mode : testing::EveryMode())
