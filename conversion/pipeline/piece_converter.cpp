@@ -86,19 +86,42 @@ void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   }
   // Pieces convert alone, so several are converted at once; they are delivered in order.
   if (pending_.size() >= limits_.threads) DeliverOldest(sink);
-  pending_.push_back(std::async(std::launch::async, [this, text = std::string(piece),
-                                                     out = std::string(mark), start]() mutable {
-    Converted converted{std::move(out), false, {}, start};
-    std::string scratch;
-    converted.lossy = steps_.Append(text, converted.out, scratch, &converted.tally);
-    return converted;
-  }));
+  Pending& next = pending_.emplace_back(Pending{std::string(piece), std::string(mark), start, {}});
+  try {
+    next.converted = std::async(std::launch::async, [this, &next] { return ConvertAlone(next); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a memory limit): this piece and the rest convert here.
+    limits_.threads = 1;
+  }
+  if (limits_.threads <= 1)
+    while (!pending_.empty()) DeliverOldest(sink);
+}
+
+PieceConverter::Converted PieceConverter::ConvertAlone(const Pending& piece) const {
+  Converted converted{piece.mark, false, {}};
+  std::string scratch;
+  converted.lossy = steps_.Append(piece.text, converted.out, scratch, &converted.tally);
+  return converted;
 }
 
 void PieceConverter::DeliverOldest(const Sink& sink) {
-  Converted converted = pending_.front().get();
+  Pending& oldest = pending_.front();
+  Converted converted;
+  bool done = false;
+  if (oldest.converted.valid()) {
+    try {
+      converted = oldest.converted.get();
+      done = true;
+    } catch (const std::bad_alloc&) {
+      // The thread found no memory for its own use: the piece is converted here once more,
+      // and the rest too.
+      limits_.threads = 1;
+    }
+  }
+  if (!done) converted = ConvertAlone(oldest);
+  const std::size_t start = oldest.start;
   pending_.pop_front();
-  Deliver(converted.out, converted.lossy, converted.tally, converted.start, sink);
+  Deliver(converted.out, converted.lossy, converted.tally, start, sink);
 }
 
 void PieceConverter::Deliver(const std::string& out, bool lossy, const LossTally& tally,

@@ -15,9 +15,11 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "conversion/encodings/loss_tally.h"
 #include "conversion/pipeline/charset_tag.h"
@@ -79,11 +81,16 @@ class PieceConverter {
   // A piece converted on a thread of its own, waiting to be delivered in order.
   struct Converted {
     std::string out;
-    bool lossy;
+    bool lossy = false;
     LossTally tally;
-    std::size_t start;
+  };
+  struct Pending {
+    std::string text, mark;  // the piece, and the mark written before it
+    std::size_t start;       // its offset in the text
+    std::future<Converted> converted;
   };
   void Convert(std::string_view piece, const Sink& sink);
+  Converted ConvertAlone(const Pending& piece) const;
   void DeliverOldest(const Sink& sink);
   void Deliver(const std::string& out, bool lossy, const LossTally& tally, std::size_t start,
                const Sink& sink);
@@ -103,9 +110,9 @@ class PieceConverter {
   bool started_ = false;       // the text's start (and a byte-order mark there) is past
   std::size_t converted_ = 0;  // bytes of the text before the next piece
   LostCharacters lost_;
-  bool headDone_ = false;  // the tag step has run: converted bytes pass straight on
-  std::string head_;       // converted bytes held for the tag step
-  std::deque<std::future<Converted>> pending_;  // in the order of the text
+  bool headDone_ = false;        // the tag step has run: converted bytes pass straight on
+  std::string head_;             // converted bytes held for the tag step
+  std::deque<Pending> pending_;  // in the order of the text
 };
 
 }  // namespace orvela
