@@ -218,10 +218,13 @@ class ConvertedText : public NewText {
     source_ = conversion.source;
     const Encoding& source = *conversion.source;
     const Encoding& target = *conversion.target;
-    // A big file's pieces are converted on every core.
+    // A big file's pieces are converted on the cores the check aside leaves.
     PieceLimits limits = options_.pieces;
-    if (size_ >= kSplitFrom)
-      limits.threads = options_.threads ? options_.threads : std::thread::hardware_concurrency();
+    if (size_ >= kSplitFrom) {
+      const std::size_t cores =
+          options_.threads ? options_.threads : std::thread::hardware_concurrency();
+      limits.threads = std::max<std::size_t>(cores, 2) - (checked ? 1 : 0);
+    }
     PieceConverter converter(conversion, options_.mapping,
                              CharsetRewriteOf(conversion, options_.alterCharsetTag), limits);
     std::optional<EncodingGuard> guard;

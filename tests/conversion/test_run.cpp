@@ -483,7 +483,8 @@ TEST_F(RunTest, AFileLargerThanTheMemoryAllowedIsConvertedInPieces) {
     const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (48 << 20);
     const struct rlimit rl = {limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) return std::string("cannot limit memory");
-    return CompletionMessage(RunConversion({big}, ConversionMode::RbGBK2Big5, {}));
+    // One thread: each thread's stack and allocator take address space of their own.
+    return CompletionMessage(RunConversion({big}, ConversionMode::RbGBK2Big5, {.threads = 1}));
   });
   EXPECT_EQ(end.output, "编码转换完成！");
   const std::string after = ReadFile(big);
