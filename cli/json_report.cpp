@@ -28,12 +28,6 @@ const char* StatusName(FileStatus status) {
   }
   return "";
 }
-
-std::size_t Count(const RunReport& report, FileStatus status) {
-  return static_cast<std::size_t>(
-      std::count_if(report.files.begin(), report.files.end(),
-                    [&](const FileOutcome& f) { return f.status == status; }));
-}
 }  // namespace
 
 std::string JsonString(std::string_view bytes) {
@@ -77,10 +71,10 @@ std::string FileLine(const FileOutcome& file, const Encoding& target) {
 std::string SummaryLine(const RunReport& report, int status, const std::string& error) {
   std::string line =
       "{\"type\":\"summary\",\"files\":" + std::to_string(report.files.size()) +
-      ",\"converted\":" + std::to_string(Count(report, FileStatus::kConverted)) +
-      ",\"unchanged\":" + std::to_string(Count(report, FileStatus::kUnchanged)) +
-      ",\"left_alone\":" + std::to_string(Count(report, FileStatus::kLeftAlone)) +
-      ",\"would_convert\":" + std::to_string(Count(report, FileStatus::kWouldConvert)) +
+      ",\"converted\":" + std::to_string(CountOf(report, FileStatus::kConverted)) +
+      ",\"unchanged\":" + std::to_string(CountOf(report, FileStatus::kUnchanged)) +
+      ",\"left_alone\":" + std::to_string(CountOf(report, FileStatus::kLeftAlone)) +
+      ",\"would_convert\":" + std::to_string(CountOf(report, FileStatus::kWouldConvert)) +
       ",\"replaced_files\":" + std::to_string(report.questionMarked.size()) +
       ",\"dry_run\":" + (report.dryRun ? "true" : "false") +
       ",\"status\":" + std::to_string(status);

@@ -562,12 +562,13 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
   return report;
 }
 
-namespace {
-std::size_t Count(const RunReport& report, FileStatus status) {
+std::size_t CountOf(const RunReport& report, FileStatus status) {
   return static_cast<std::size_t>(
       std::count_if(report.files.begin(), report.files.end(),
                     [&](const FileOutcome& f) { return f.status == status; }));
 }
+
+namespace {
 
 // A run that writes nothing: what would become of each file, in list order.
 std::string DryRunLine(const FileOutcome& file) {
@@ -593,8 +594,8 @@ std::string CompletionSummary(const RunReport& report) {
     // A stopped preview says so: its counts cover only the files it reached.
     std::string summary =
         (report.notReached.empty() ? "预览完成：" : "预览已停止：") +
-        std::to_string(Count(report, FileStatus::kWouldConvert)) + " 个文件将转换，" +
-        std::to_string(Count(report, FileStatus::kUnchanged)) + " 个文件无需改动，" +
+        std::to_string(CountOf(report, FileStatus::kWouldConvert)) + " 个文件将转换，" +
+        std::to_string(CountOf(report, FileStatus::kUnchanged)) + " 个文件无需改动，" +
         std::to_string(report.leftAlone.size()) + " 个文件不会改动；没有写入任何文件。";
     if (!report.questionMarked.empty())
       summary += "\n" + std::to_string(report.questionMarked.size()) +

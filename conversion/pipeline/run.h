@@ -112,6 +112,9 @@ RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mo
 RunReport RunConversion(const std::vector<std::string>& paths, const Conversion& conversion,
                         const RunOptions& options);
 
+// How many of the files reached ended so.
+std::size_t CountOf(const RunReport& report, FileStatus status);
+
 // "编码转换完成！" and, when files were left alone, how many were converted and how many
 // not, and when characters became "?", in how many files; for a stopped run, "编码转换已停止"
 // and how many files were converted. For a dry run, "预览完成" (or, stopped, "预览已停止") and
