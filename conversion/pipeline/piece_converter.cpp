@@ -5,6 +5,7 @@
 
 #include "conversion/pipeline/charset_tag.h"
 #include "conversion/pipeline/mode_steps.h"
+#include "conversion/transcode/transcoder.h"
 
 namespace orvela {
 
@@ -65,6 +66,19 @@ void PieceConverter::Finish(const Sink& sink) {
   std::string().swap(in_);
 }
 
+// The line breaks of a piece of the text, as the loss tally counts them: in an encoding
+// that is not ASCII-compatible a byte 0x0A may be half of a hanzi, so its text is read as
+// UTF-8 (a piece holds whole units).
+std::size_t PieceConverter::LineBreaks(std::string_view piece) {
+  if (!source_.asciiCompatible) {
+    if (!toUtf8_) toUtf8_ = TranscodeStep(source_, Utf8Descriptor());
+    std::string utf8;
+    toUtf8_->append(piece, utf8);
+    return static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '\n'));
+  }
+  return static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+}
+
 void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   const std::size_t start = converted_;
   converted_ += piece.size();
@@ -77,9 +91,13 @@ void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   if (piece.empty() && out_.empty()) return;
   LossTally tally;
   if (steps_.Append(piece, out_, scratch_, &tally)) {
-    if (tally.count > 0 && lost_.count == 0) lost_ = {0, tally.first, start, tally.breaksBefore};
+    if (tally.count > 0 && lost_.count == 0) {
+      lost_ = {0, tally.first, start, tally.breaksBefore, std::nullopt};
+      if (countBreaks_) lost_.breaksBeforePiece = breaks_;
+    }
     lost_.count += tally.count;
   }
+  if (countBreaks_ && lost_.count == 0) breaks_ += LineBreaks(piece);
   if (headDone_) {
     sink(out_);
     return;

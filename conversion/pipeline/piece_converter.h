@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "conversion/encodings/loss_tally.h"
+#include "conversion/encodings/text_step.h"
 #include "conversion/pipeline/charset_tag.h"
 #include "conversion/pipeline/conversion.h"
 #include "conversion/pipeline/mode_table.h"
@@ -29,12 +30,14 @@ class ModeSteps;
 // The characters written as "?" for want of a form in the target: how many, the first, and
 // where it is: the offset in the text of the piece that holds it and the line breaks in that
 // piece before it. The lines before the piece are left to the caller, which has the text,
-// so that no piece is scanned for line breaks unless it holds such a character.
+// so that no piece is scanned for line breaks unless it holds such a character; a caller
+// that cannot read the text again (a stream) has them counted as the pieces pass.
 struct LostCharacters {
   std::size_t count = 0;
   char32_t first = 0;
   std::size_t pieceStart = 0;
   std::size_t breaksInPiece = 0;
+  std::optional<std::size_t> breaksBeforePiece;  // with CountBreaks()
 };
 
 struct PieceLimits {
@@ -70,11 +73,15 @@ class PieceConverter {
   void Finish(const Sink& sink);
   // Of the text converted so far.
   const LostCharacters& Lost() const { return lost_; }
+  // Before the first piece: the line breaks of the pieces are counted until one loses a
+  // character, for Lost().breaksBeforePiece.
+  void CountBreaks() { countBreaks_ = true; }
 
  private:
   void Convert(std::string_view piece, const Sink& sink);
   void Emit(const Sink& sink);
   void ReleaseHead(std::size_t end, const Sink& sink);
+  std::size_t LineBreaks(std::string_view piece);
 
   Conversion conversion_;
   const Encoding& source_;
@@ -89,8 +96,11 @@ class PieceConverter {
   bool started_ = false;       // the text's start (and a byte-order mark there) is past
   std::size_t converted_ = 0;  // bytes of the text before the next piece
   LostCharacters lost_;
-  bool headDone_ = false;  // the tag step has run: converted bytes pass straight on
-  std::string head_;       // converted bytes held for the tag step
+  bool countBreaks_ = false;
+  std::optional<TextStep> toUtf8_;  // for counting in a source not ASCII-compatible
+  std::size_t breaks_ = 0;          // counted in the pieces before
+  bool headDone_ = false;           // the tag step has run: converted bytes pass straight on
+  std::string head_;                // converted bytes held for the tag step
 };
 
 }  // namespace orvela
