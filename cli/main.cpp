@@ -19,6 +19,7 @@
 #include "conversion/detect/detector.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/run.h"
+#include "conversion/pipeline/stream_filter.h"
 #include "folders/argument_walk.h"
 #include "folders/program_places.h"
 #include "folders/type_list_file.h"
@@ -30,18 +31,6 @@ constexpr int kStopped = 1;  // an error stopped the run
 // The run completed, but left some files alone or wrote "?" for characters the target lacks.
 constexpr int kNotAllConverted = 1;
 constexpr int kBadUsage = 2;
-
-std::string ReadStandardInput() {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error("cannot read standard input");
-    if (n == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-}
 
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -100,33 +89,15 @@ int main(int argc, char** argv) {
   }
   try {
     if (args.action == cli::Action::kFilter) {
-      const std::string input = ReadStandardInput();
-      Conversion conversion = args.conversion;
-      bool checked = !args.force;
-      if (!conversion.source) {
-        const Detection found = DetectEncoding(input);
-        if (found.kind == Detection::Kind::kUnknown) {
-          std::cerr << "orvela-convert: -: " << found.reason << '\n';
-          return kNotAllConverted;
-        }
-        conversion.source = found.encoding ? found.encoding : &Utf8Descriptor();
-        checked = false;
+      const FilterOutcome outcome =
+          FilterStream(args.conversion, args.mapping, !args.force, STDIN_FILENO, STDOUT_FILENO);
+      if (outcome.refused) {
+        std::cerr << "orvela-convert: -: " << *outcome.refused << '\n';
+        return kNotAllConverted;
       }
-      if (checked) {
-        if (const std::optional<std::string> why = SourceProblem(conversion, input)) {
-          std::cerr << "orvela-convert: -: " << *why << '\n';
-          return kNotAllConverted;
-        }
-      }
-      LossTally lost;
-      if (!WriteAll(STDOUT_FILENO, ApplyConversion(conversion, input, args.mapping, &lost)))
-        throw std::runtime_error("cannot write standard output");
-      if (lost.count > 0) {
+      if (outcome.lost) {
         // As iconv -c: the text is written, and the status says something was dropped.
-        std::cerr << "orvela-convert: -: "
-                  << DescribeLacking(lost.count, conversion.target->name, lost.first,
-                                     1 + lost.breaksBefore)
-                  << "，已写成“?”\n";
+        std::cerr << "orvela-convert: -: " << *outcome.lost << "，已写成“?”\n";
         return kNotAllConverted;
       }
     } else {

@@ -30,9 +30,14 @@ void FileList::Replace(long i, std::string path) {
 
 long FileList::Append(std::string path) {
   if (Full()) throw UnableToInsertLine();
+  const PathIndex::Probe probe = index_.Look(path);
+  return Add(std::move(path), probe);
+}
+
+long FileList::Add(std::string path, const PathIndex::Probe& probe) {
   PathIndex::Id stored = PathIndex::kNone;
   try {
-    stored = index_.Acquire(std::move(path));
+    stored = index_.Acquire(std::move(path), probe);
     entries_.push_back({stored, false});
   } catch (const std::bad_alloc&) {
     if (stored != PathIndex::kNone) index_.Release(stored);
@@ -54,9 +59,21 @@ long FileList::Find(std::string_view path) const {
   return -1;
 }
 
-bool FileList::AddUnlessPresent(std::string path) {
-  if (Contains(path)) return false;
-  Append(std::move(path));
+// One lookup serves both the test and the append. The path is copied only once it is
+// known to be new, which also lets the copy run while the probe's bucket is still being
+// fetched from memory (the processor takes "new" for the likely answer).
+bool FileList::AddUnlessPresent(std::string_view path, const std::function<void()>& adding) {
+  const PathIndex::Probe probe = index_.Look(path);
+  if (probe.id != PathIndex::kNone) return false;
+  if (Full()) throw UnableToInsertLine();
+  std::string copy;
+  try {
+    copy.assign(path);
+  } catch (const std::bad_alloc&) {
+    throw UnableToInsertLine();
+  }
+  if (adding) adding();
+  Add(std::move(copy), probe);
   return true;
 }
 

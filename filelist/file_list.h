@@ -1,6 +1,7 @@
 // The file list: ordered paths (byte strings) with selection flags and a current item.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +23,12 @@ class FileList {
   long Count() const;
   const std::string& Path(long i) const;  // throws ListIndexOutOfBounds(i)
   void Replace(long i, std::string path);
-  long Append(std::string path);            // index of the new entry; throws UnableToInsertLine
-  long Find(std::string_view path) const;   // first equal entry or -1
-  bool AddUnlessPresent(std::string path);  // true when appended
+  long Append(std::string path);           // index of the new entry; throws UnableToInsertLine
+  long Find(std::string_view path) const;  // first equal entry or -1
+  // Appends a copy of path unless an equal entry is present; true when appended. adding,
+  // when given, is called once the path is known to be new, after the checks that may
+  // refuse it (UnableToInsertLine) and just before the list changes.
+  bool AddUnlessPresent(std::string_view path, const std::function<void()>& adding = {});
   void Delete(long i);
   void Clear();
   bool Selected(long i) const;
@@ -52,6 +56,7 @@ class FileList {
   };
 
   void Check(long i) const;
+  long Add(std::string path, const PathIndex::Probe& probe);
   void Swap(long upper, long lower, bool upperSelected);
 
   PathIndex index_;

@@ -15,8 +15,19 @@ class PathIndex {
   using Id = std::uint32_t;
   static constexpr Id kNone = 0xffffffffu;
 
+  // Where a path is, or would be stored: a lookup whose work an Acquire that follows
+  // reuses, so that adding a new path hashes and probes it once.
+  struct Probe {
+    std::uint32_t hash;
+    std::size_t bucket;
+    Id id;  // kNone when absent
+  };
+  Probe Look(std::string_view path) const;
+
   // The id of path, stored if new; each Acquire is matched by one Release.
   Id Acquire(std::string path);
+  // The same for the path probe was looked up for; nothing may change the index between.
+  Id Acquire(std::string path, const Probe& probe);
   // Never fails, so that removing entries cannot leave the list half done.
   void Release(Id id) noexcept;
   Id Lookup(std::string_view path) const;  // kNone when absent
@@ -35,6 +46,11 @@ class PathIndex {
     Id id;
     std::uint32_t hash;
   };
+  // Beside each bucket a byte: 0 for empty, else 7 bits of the hash. A million paths take
+  // 16 MB of buckets, too many for the caches, and a new path would wait on a read from
+  // memory at its bucket; the bytes take 2 MB, so a new path is mostly known absent from
+  // them alone, and its bucket is fetched while the path is copied.
+  static std::uint8_t Tag(std::uint32_t hash) { return 0x80 | (hash >> 25); }
 
   // Slots live in fixed-size chunks, so growing never moves a stored path.
   static constexpr unsigned kChunkBits = 14;
@@ -46,13 +62,14 @@ class PathIndex {
   static std::uint32_t Hash(std::string_view path);
   std::size_t Find(std::string_view path, std::uint32_t hash) const;  // bucket index
   void Grow();
-  Id Store(Bucket& bucket, std::string path, std::uint32_t hash);
+  Id Store(std::size_t bucket, std::string path, std::uint32_t hash);
   void Erase(std::size_t bucket);
 
   std::vector<std::unique_ptr<Slot[]>> chunks_;
   Id slotCount_ = 0;
   std::vector<Id> freeSlots_;
   std::vector<Bucket> table_;
+  std::vector<std::uint8_t> tags_;  // one a bucket
   std::size_t used_ = 0;
 };
 

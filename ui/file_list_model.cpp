@@ -35,10 +35,26 @@ long FileListModel::Append(std::string path) {
   return index;
 }
 
-bool FileListModel::AddUnlessPresent(std::string path) {
-  if (list_.Contains(path)) return false;
-  Append(std::move(path));
-  return true;
+bool FileListModel::AddUnlessPresent(std::string_view path) {
+  // The list looks the path up once and says when it is new, just before it changes: the
+  // row is announced only then, after the checks that may refuse it.
+  bool inserting = false;
+  try {
+    const bool added = list_.AddUnlessPresent(path, [&] {
+      const int row = rowCount();
+      beginInsertRows(QModelIndex(), row, row);
+      inserting = true;
+    });
+    if (added) endInsertRows();
+    return added;
+  } catch (...) {
+    if (!inserting) throw;
+    // Out of memory: no row came; close the insertion and have the views start afresh.
+    endInsertRows();
+    beginResetModel();
+    endResetModel();
+    throw;
+  }
 }
 
 void FileListModel::EntriesChanged() {

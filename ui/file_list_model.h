@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <string>
+#include <string_view>
 
 #include "filelist/file_list.h"
 
@@ -21,7 +22,7 @@ class FileListModel : public QAbstractListModel {
 
   // The list's operations, with the model's change notifications.
   long Append(std::string path);  // throws UnableToInsertLine
-  bool AddUnlessPresent(std::string path);
+  bool AddUnlessPresent(std::string_view path);
   void MoveUp();
   void MoveDown();
   void RemoveSelected();

@@ -6,6 +6,7 @@
 
 #include "conversion/pipeline/charset_tag.h"
 #include "conversion/pipeline/mode_steps.h"
+#include "conversion/transcode/transcoder.h"
 
 namespace orvela {
 
@@ -67,6 +68,19 @@ void PieceConverter::Finish(const Sink& sink) {
   std::string().swap(in_);
 }
 
+// The line breaks of a piece of the text, as the loss tally counts them: in an encoding
+// that is not ASCII-compatible a byte 0x0A may be half of a hanzi, so its text is read as
+// UTF-8 (a piece holds whole units).
+std::size_t PieceConverter::LineBreaks(std::string_view piece) {
+  if (!source_.asciiCompatible) {
+    if (!toUtf8_) toUtf8_ = TranscodeStep(source_, Utf8Descriptor());
+    std::string utf8;
+    toUtf8_->append(piece, utf8);
+    return static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '\n'));
+  }
+  return static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+}
+
 void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   const std::size_t start = converted_;
   converted_ += piece.size();
@@ -81,7 +95,7 @@ void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
     out_.assign(mark);
     LossTally tally;
     const bool lossy = steps_.Append(piece, out_, scratch_, &tally);
-    Deliver(out_, lossy, tally, start, sink);
+    Deliver(piece, out_, lossy, tally, start, sink);
     return;
   }
   // Pieces convert alone, so several are converted at once; they are delivered in order.
@@ -119,17 +133,20 @@ void PieceConverter::DeliverOldest(const Sink& sink) {
     }
   }
   if (!done) converted = ConvertAlone(oldest);
-  const std::size_t start = oldest.start;
+  Deliver(oldest.text, converted.out, converted.lossy, converted.tally, oldest.start, sink);
   pending_.pop_front();
-  Deliver(converted.out, converted.lossy, converted.tally, start, sink);
 }
 
-void PieceConverter::Deliver(const std::string& out, bool lossy, const LossTally& tally,
-                             std::size_t start, const Sink& sink) {
+void PieceConverter::Deliver(std::string_view piece, const std::string& out, bool lossy,
+                             const LossTally& tally, std::size_t start, const Sink& sink) {
   if (lossy) {
-    if (tally.count > 0 && lost_.count == 0) lost_ = {0, tally.first, start, tally.breaksBefore};
+    if (tally.count > 0 && lost_.count == 0) {
+      lost_ = {0, tally.first, start, tally.breaksBefore, std::nullopt};
+      if (countBreaks_) lost_.breaksBeforePiece = breaks_;
+    }
     lost_.count += tally.count;
   }
+  if (countBreaks_ && lost_.count == 0) breaks_ += LineBreaks(piece);
   if (headDone_) {
     sink(out);
     return;

@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "conversion/encodings/loss_tally.h"
+#include "conversion/encodings/text_step.h"
 #include "conversion/pipeline/charset_tag.h"
 #include "conversion/pipeline/conversion.h"
 #include "conversion/pipeline/mode_table.h"
@@ -33,12 +34,14 @@ class ModeSteps;
 // The characters written as "?" for want of a form in the target: how many, the first, and
 // where it is: the offset in the text of the piece that holds it and the line breaks in that
 // piece before it. The lines before the piece are left to the caller, which has the text,
-// so that no piece is scanned for line breaks unless it holds such a character.
+// so that no piece is scanned for line breaks unless it holds such a character; a caller
+// that cannot read the text again (a stream) has them counted as the pieces pass.
 struct LostCharacters {
   std::size_t count = 0;
   char32_t first = 0;
   std::size_t pieceStart = 0;
   std::size_t breaksInPiece = 0;
+  std::optional<std::size_t> breaksBeforePiece;  // with CountBreaks()
 };
 
 struct PieceLimits {
@@ -76,6 +79,9 @@ class PieceConverter {
   void Finish(const Sink& sink);
   // Of the text converted so far.
   const LostCharacters& Lost() const { return lost_; }
+  // Before the first piece: the line breaks of the pieces are counted until one loses a
+  // character, for Lost().breaksBeforePiece.
+  void CountBreaks() { countBreaks_ = true; }
 
  private:
   // A piece converted on a thread of its own, waiting to be delivered in order.
@@ -92,10 +98,11 @@ class PieceConverter {
   void Convert(std::string_view piece, const Sink& sink);
   Converted ConvertAlone(const Pending& piece) const;
   void DeliverOldest(const Sink& sink);
-  void Deliver(const std::string& out, bool lossy, const LossTally& tally, std::size_t start,
-               const Sink& sink);
+  void Deliver(std::string_view piece, const std::string& out, bool lossy, const LossTally& tally,
+               std::size_t start, const Sink& sink);
   void Emit(const Sink& sink);
   void ReleaseHead(std::size_t end, const Sink& sink);
+  std::size_t LineBreaks(std::string_view piece);
 
   Conversion conversion_;
   const Encoding& source_;
@@ -110,9 +117,12 @@ class PieceConverter {
   bool started_ = false;       // the text's start (and a byte-order mark there) is past
   std::size_t converted_ = 0;  // bytes of the text before the next piece
   LostCharacters lost_;
-  bool headDone_ = false;        // the tag step has run: converted bytes pass straight on
-  std::string head_;             // converted bytes held for the tag step
-  std::deque<Pending> pending_;  // in the order of the text
+  bool countBreaks_ = false;
+  std::optional<TextStep> toUtf8_;  // for counting in a source not ASCII-compatible
+  std::size_t breaks_ = 0;          // counted in the pieces before
+  bool headDone_ = false;           // the tag step has run: converted bytes pass straight on
+  std::string head_;                // converted bytes held for the tag step
+  std::deque<Pending> pending_;     // in the order of the text
 };
 
 }  // namespace orvela

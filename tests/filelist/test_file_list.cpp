@@ -145,6 +145,34 @@ TEST(FileListAddUnlessPresent, ReplaceMovesThePathInTheIndex) {
   EXPECT_TRUE(list.AddUnlessPresent("new"));
 }
 
+// The window's model announces a row through `adding`: only for a path that is appended,
+// after the checks that may refuse it, and before the list holds it.
+TEST(FileListAddUnlessPresent, TellsJustBeforeAnAppendAndOnlyThen) {
+  FileList list(2);
+  std::vector<long> countsWhenTold;
+  const auto adding = [&] { countsWhenTold.push_back(list.Count()); };
+  enum class Result { kAdded, kPresent, kRefused };
+  struct Step {
+    const char* path;
+    Result result;
+    std::vector<long> told;
+  } steps[] = {
+      {"a", Result::kAdded, {0}},
+      {"a", Result::kPresent, {0}},
+      {"b", Result::kAdded, {0, 1}},
+      {"c", Result::kRefused, {0, 1}},  // the list is full: refused untold
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.path);
+    if (step.result == Result::kRefused)
+      EXPECT_THROW(list.AddUnlessPresent(step.path, adding), Error);
+    else
+      EXPECT_EQ(list.AddUnlessPresent(step.path, adding), step.result == Result::kAdded);
+    EXPECT_EQ(countsWhenTold, step.told);
+  }
+  EXPECT_EQ(Entries(list), "ab");
+}
+
 TEST(FileListErrors, IndexOutOfBoundsNamesTheIndex) {
   FileList list;
   struct Case {
