@@ -624,6 +624,13 @@ TEST(OrvelaConvert, JsonLinesReportEachFileAndADryRunWritesNothing) {
   EXPECT_TRUE(o.err.starts_with("编码转换完成！\n")) << o.err;
   EXPECT_EQ(ReadFile(gbk), Big5(kTraditional));
   EXPECT_EQ(ReadFile(odd), Big5(kTraditional));
+  // Each line is JSON as jq reads it: the five objects, the summary last.
+  const std::string lines = dir / "report.jsonl";
+  WriteFile(lines, o.out);
+  Outcome parsed = Convert({"-s", "-c", "map(.type)", lines}, "", "/usr/bin/jq");
+  EXPECT_EQ(parsed.exit, 0) << parsed.err;
+  EXPECT_EQ(parsed.out, "[\"file\",\"file\",\"file\",\"file\",\"summary\"]\n");
+  ::unlink(lines.c_str());
   // The path comes back byte for byte.
   const std::size_t at = o.out.find("\"path\":\"" + dir.path().string() + "/\\udc");
   ASSERT_NE(at, std::string::npos);
