@@ -82,7 +82,7 @@ void RunMeasurement() {
   // Each round times the floor and the run back to back; the round with the median ratio is
   // reported, so that a burst of other disk traffic during one round does not decide it.
   struct Round {
-    double orvela, floor;
+    double orvela, floor, one;
   };
   std::vector<Round> rounds;
   for (int round = 0; round < kRounds; ++round) {
@@ -98,7 +98,10 @@ void RunMeasurement() {
     });
     Lay(paths, contents);
     double orvela = Seconds([&] { RunConversion(paths, ConversionMode::RbGB2Big5, {}); });
-    rounds.push_back({orvela, floor});
+    // The same on one thread, for what the cores give.
+    Lay(paths, contents);
+    double one = Seconds([&] { RunConversion(paths, ConversionMode::RbGB2Big5, {.threads = 1}); });
+    rounds.push_back({orvela, floor, one});
   }
   std::sort(rounds.begin(), rounds.end(),
             [](const Round& a, const Round& b) { return a.orvela / a.floor < b.orvela / b.floor; });
@@ -106,8 +109,8 @@ void RunMeasurement() {
   std::filesystem::remove_all(folder);
   std::printf("run orvela=%.3f floor=%.3f ratio=%.2f\n", median.orvela, median.floor,
               median.orvela / median.floor);
-  std::printf("  (%zu files, %.1f MB, median of %d rounds)\n", paths.size(), bytes / 1048576.0,
-              kRounds);
+  std::printf("  (%zu files, %.1f MB, median of %d rounds; on one thread %.3f s, ratio %.2f)\n",
+              paths.size(), bytes / 1048576.0, kRounds, median.one, median.one / median.floor);
 }
 
 // A tree of many small files on one thread and on every core: the speed-up the cores give.

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "conversion/chinese/char_mapping.h"
 #include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
-#include "conversion/chinese/char_mapping.h"
 #include "conversion/transcode/utf8_codepage.h"
 #include "tests/conversion/by_character.h"
 #include "tests/conversion/fortunes.h"
