@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_attributes.h"
 #include "base/unique_fd.h"
 
 namespace orvela {
@@ -267,6 +268,9 @@ std::optional<MadeNewFile> MakeNewFile(const FileAt& file, int readFd, NewText& 
     }
     PieceWriter writer(temp.fd.get(), limit, shown);
     made.keep = text.Make(readFd, [&](std::string_view piece) { writer.Put(piece); });
+    // After writing, which may clear a file capability: the attributes and ACLs of the old
+    // file, so that none is lost and no one may read the new file who could not read the old.
+    if (!made.keep) made.keep = CarryAttributes(readFd, temp.fd.get());
     if (made.keep) {
       drop();
       return made;

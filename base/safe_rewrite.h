@@ -29,8 +29,9 @@ class ReplacedOrChanged : public std::runtime_error {
 // - The file replaced is the one that was read: the same device and inode, under the same name
 //   in the same folder, unchanged since. Otherwise ReplacedOrChanged is thrown.
 // - A file with one name is replaced through a new file in the same folder (anonymous where
-//   the file system allows), flushed to disk, given the owner and permission bits, then
-//   renamed over it.
+//   the file system allows), flushed to disk, given the owner, the extended attributes and
+//   ACLs, and the permission bits, then renamed over it. An attribute that cannot be carried
+//   over keeps the old file, with the reason.
 // - A file with several hard links, one whose owner this user may not give to a new file, or
 //   one in a folder that takes no new files, is rewritten in place, so that it keeps its
 //   names and owner. A recovery copy of the original is flushed first (beside the file, or in
