@@ -64,36 +64,43 @@ bool Supported(const std::string& path, const char* name, const std::string& val
   return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
 }
 
+// Both ways of rewriting: through a new file, and in place for a file of two names.
 TEST(FileAttributes, ARewriteKeepsEveryAttributeAndTheAcl) {
-  testing::NobodyDir dir;
-  const std::string path = dir.Add("a.txt", "old\n", 0644);
-  const std::string binary("\x00\x01\xFF value", 9);
-  if (!Supported(path, "user.orvela.binary", binary)) GTEST_SKIP() << "no user attributes here";
-  ASSERT_TRUE(Supported(path, "user.orvela.text", "标签"));
-  // Everyone may read the file but nobody, whom an ACL entry denies.
-  const std::string acl = Acl({{kUserObj, 6, kNoId},
-                               {kUser, 0, testing::kNobody},
-                               {kGroupObj, 4, kNoId},
-                               {kMask, 4, kNoId},
-                               {kOther, 4, kNoId}});
-  ASSERT_TRUE(Supported(path, "system.posix_acl_access", acl));
-  const auto before = Attributes(path);
-  const ino_t inode = testing::Stat(path).st_ino;
-  Rewrite(path, "new\n");
-  EXPECT_NE(testing::Stat(path).st_ino, inode);  // a new file took the name
-  EXPECT_EQ(ReadFile(path), "new\n");
-  EXPECT_EQ(Attributes(path), before);
-  EXPECT_EQ(testing::Stat(path).st_mode & 07777, 0644u);
-  // The file belongs to nobody when we are root; an ACL entry for its owner's uid does not
-  // apply to the owner, so the check is made for a user the entry names only as root.
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
-    const std::string read = testing::AsUnprivilegedUser([&] {
-      const int fd = ::open(path.c_str(), O_RDONLY);
-      if (fd >= 0) ::close(fd);
-      return std::string(fd >= 0 ? "read" : "denied");
-    });
-    EXPECT_EQ(read, "denied");
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "through a new file");
+    testing::NobodyDir dir;
+    const std::string path = dir.Add("a.txt", "old\n", 0644);
+    if (inPlace) {
+      ASSERT_EQ(::link(path.c_str(), (dir / "b.txt").c_str()), 0);
+    }
+    const std::string binary("\x00\x01\xFF value", 9);
+    if (!Supported(path, "user.orvela.binary", binary)) GTEST_SKIP() << "no user attributes here";
+    ASSERT_TRUE(Supported(path, "user.orvela.text", "标签"));
+    // Everyone may read the file but nobody, whom an ACL entry denies.
+    const std::string acl = Acl({{kUserObj, 6, kNoId},
+                                 {kUser, 0, testing::kNobody},
+                                 {kGroupObj, 4, kNoId},
+                                 {kMask, 4, kNoId},
+                                 {kOther, 4, kNoId}});
+    ASSERT_TRUE(Supported(path, "system.posix_acl_access", acl));
+    const auto before = Attributes(path);
+    const ino_t inode = testing::Stat(path).st_ino;
+    Rewrite(path, "new\n");
+    EXPECT_EQ(testing::Stat(path).st_ino == inode, inPlace);
+    EXPECT_EQ(ReadFile(path), "new\n");
+    EXPECT_EQ(Attributes(path), before);
+    EXPECT_EQ(testing::Stat(path).st_mode & 07777, 0644u);
+    // The file belongs to nobody when we are root; an ACL entry for the owner's uid does not
+    // apply to the owner, so the entry is tried on nobody once root owns the file.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+      const std::string read = testing::AsUnprivilegedUser([&] {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd >= 0) ::close(fd);
+        return std::string(fd >= 0 ? "read" : "denied");
+      });
+      EXPECT_EQ(read, "denied");
+    }
   }
 }
 
