@@ -108,7 +108,8 @@ void PhraseTrie<Units>::Insert(std::span<const std::uint32_t> key, std::string_v
   if (*link & kEnds) return;
   *link |= kEnds;
   if (key.size() == 2 && output.size() <= kInline) {
-    std::memcpy(pair.output, output.data(), output.size());
+    // An empty output may come with no pointer at all, which memcpy may not be given.
+    if (!output.empty()) std::memcpy(pair.output, output.data(), output.size());
     pair.outLength = static_cast<std::uint8_t>(output.size());
   } else {
     outputs_.resize(outputs_.size() - 8);
