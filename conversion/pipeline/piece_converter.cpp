@@ -71,16 +71,6 @@ void PieceConverter::Finish(const Sink& sink) {
 // The line breaks of a piece of the text, as the loss tally counts them: in an encoding
 // that is not ASCII-compatible a byte 0x0A may be half of a hanzi, so its text is read as
 // UTF-8 (a piece holds whole units).
-std::size_t PieceConverter::LineBreaks(std::string_view piece) {
-  if (!source_.asciiCompatible) {
-    if (!toUtf8_) toUtf8_ = TranscodeStep(source_, Utf8Descriptor());
-    std::string utf8;
-    toUtf8_->append(piece, utf8);
-    return static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '\n'));
-  }
-  return static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
-}
-
 void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   const std::size_t start = converted_;
   converted_ += piece.size();
@@ -146,7 +136,7 @@ void PieceConverter::Deliver(std::string_view piece, const std::string& out, boo
     }
     lost_.count += tally.count;
   }
-  if (countBreaks_ && lost_.count == 0) breaks_ += LineBreaks(piece);
+  if (countBreaks_ && lost_.count == 0) breaks_ += LineBreaks(piece, source_);
   if (headDone_) {
     sink(out);
     return;

@@ -22,7 +22,6 @@
 #include <system_error>
 
 #include "conversion/encodings/loss_tally.h"
-#include "conversion/encodings/text_step.h"
 #include "conversion/pipeline/charset_tag.h"
 #include "conversion/pipeline/conversion.h"
 #include "conversion/pipeline/mode_table.h"
@@ -102,7 +101,6 @@ class PieceConverter {
                std::size_t start, const Sink& sink);
   void Emit(const Sink& sink);
   void ReleaseHead(std::size_t end, const Sink& sink);
-  std::size_t LineBreaks(std::string_view piece);
 
   Conversion conversion_;
   const Encoding& source_;
@@ -118,11 +116,10 @@ class PieceConverter {
   std::size_t converted_ = 0;  // bytes of the text before the next piece
   LostCharacters lost_;
   bool countBreaks_ = false;
-  std::optional<TextStep> toUtf8_;  // for counting in a source not ASCII-compatible
-  std::size_t breaks_ = 0;          // counted in the pieces before
-  bool headDone_ = false;           // the tag step has run: converted bytes pass straight on
-  std::string head_;                // converted bytes held for the tag step
-  std::deque<Pending> pending_;     // in the order of the text
+  std::size_t breaks_ = 0;       // counted in the pieces before
+  bool headDone_ = false;        // the tag step has run: converted bytes pass straight on
+  std::string head_;             // converted bytes held for the tag step
+  std::deque<Pending> pending_;  // in the order of the text
 };
 
 }  // namespace orvela

@@ -42,24 +42,15 @@ constexpr const char* kFoundHeading = "各文件的原编码：";
 // The line breaks in the first n bytes of the file, text in `encoding`: read again only when a
 // character was lost, so that the conversion itself never counts lines.
 std::size_t BreaksBefore(int fd, std::size_t n, const Encoding& encoding) {
-  // In an encoding that is not ASCII-compatible a byte 0x0A may be half of a hanzi; its text
-  // is read as UTF-8, in reads of whole units (the buffer's size is a multiple of each).
-  std::optional<TextStep> toUtf8;
-  if (!encoding.asciiCompatible) toUtf8 = TranscodeStep(encoding, Utf8Descriptor());
-  std::string buffer(std::min<std::size_t>(n, 1 << 20), '\0'), utf8;
+  // Reads of whole units: the buffer's size is a multiple of each.
+  std::string buffer(std::min<std::size_t>(n, 1 << 20), '\0');
   std::size_t breaks = 0;
   for (std::size_t at = 0; at < n;) {
     const ssize_t got =
         ::pread(fd, buffer.data(), std::min(buffer.size(), n - at), static_cast<off_t>(at));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    std::string_view text(buffer.data(), static_cast<std::size_t>(got));
-    if (toUtf8) {
-      utf8.clear();
-      toUtf8->append(text, utf8);
-      text = utf8;
-    }
-    breaks += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    breaks += LineBreaks(std::string_view(buffer.data(), static_cast<std::size_t>(got)), encoding);
     at += static_cast<std::size_t>(got);
   }
   return breaks;
@@ -165,6 +156,11 @@ class CheckAside {
   std::thread thread_;
 };
 
+// The threads a run may use: as asked, else one per core.
+std::size_t Cores(const RunOptions& options) {
+  return options.threads ? options.threads : std::thread::hardware_concurrency();
+}
+
 // Files from this size on are checked aside, and their pieces converted on every core; for
 // smaller ones a thread costs more than it saves.
 constexpr std::size_t kCheckAsideFrom = 8 << 20;
@@ -221,8 +217,7 @@ class ConvertedText : public NewText {
     // A big file's pieces are converted on the cores the check aside leaves.
     PieceLimits limits = options_.pieces;
     if (size_ >= kSplitFrom) {
-      const std::size_t cores =
-          options_.threads ? options_.threads : std::thread::hardware_concurrency();
+      const std::size_t cores = Cores(options_);
       limits.threads = std::max<std::size_t>(cores, 2) - (checked ? 1 : 0);
     }
     PieceConverter converter(conversion, options_.mapping,
@@ -418,7 +413,7 @@ class MakerPool {
 };
 
 std::size_t ThreadsFor(const RunOptions& options, std::size_t files) {
-  std::size_t threads = options.threads ? options.threads : std::thread::hardware_concurrency();
+  std::size_t threads = Cores(options);
   return std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(files, 1));
 }
 

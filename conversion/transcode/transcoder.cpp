@@ -1,5 +1,6 @@
 #include "conversion/transcode/transcoder.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -119,6 +120,15 @@ TextStep TranscodeStep(const Encoding& from, const Encoding& to) {
             return fromUtf8(utf8, out);
           },
           nullptr, std::move(tally)};
+}
+
+std::size_t LineBreaks(std::string_view text, const Encoding& encoding) {
+  std::string utf8;
+  if (!encoding.asciiCompatible) {
+    TranscodeStep(encoding, Utf8Descriptor()).append(text, utf8);
+    text = utf8;
+  }
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 }  // namespace orvela

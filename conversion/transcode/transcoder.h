@@ -14,4 +14,8 @@ namespace orvela {
 // std::logic_error when from == to.
 TextStep TranscodeStep(const Encoding& from, const Encoding& to);
 
+// The line breaks of text in `encoding` (whole units): in one that is not ASCII-compatible a
+// byte 0x0A may be half of a hanzi, so its text is read as UTF-8.
+std::size_t LineBreaks(std::string_view text, const Encoding& encoding);
+
 }  // namespace orvela
