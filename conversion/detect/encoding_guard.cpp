@@ -135,7 +135,26 @@ bool PrivateUse(char32_t c) {
 struct UnitInfo {
   const CodePageChars* chars;
   std::vector<std::uint8_t> info = std::vector<std::uint8_t>(65536, 0);
+  // The same as counts in six-bit fields (pairs, common, simplified, traditional,
+  // implausible) over the flags kInvalid and kPrivate, so that the counts of four pairs are
+  // one sum.
+  std::vector<std::uint32_t> counts = std::vector<std::uint32_t>(65536, 0);
 };
+
+constexpr unsigned kFieldBits = 6;
+constexpr std::uint32_t kField = (1u << kFieldBits) - 1;
+constexpr unsigned kPairsAt = 0, kCommonAt = 6, kSimplifiedAt = 12, kTraditionalAt = 18,
+                   kImplausibleAt = 24;
+constexpr std::uint32_t kInvalidFlag = 1u << 30, kPrivateFlag = 1u << 31;
+// Sums of four units' counts added up before a field could overflow.
+constexpr unsigned kSumsPerFlush = kField / 4;
+
+std::uint32_t CountsOf(std::uint8_t f) {
+  auto field = [&](std::uint8_t bit, unsigned at) { return (f & bit ? 1u : 0u) << at; };
+  return field(kPair, kPairsAt) | field(kCommon, kCommonAt) | field(kSimplified, kSimplifiedAt) |
+         field(kTraditional, kTraditionalAt) | field(kImplausible, kImplausibleAt) |
+         (f & kInvalid ? kInvalidFlag : 0) | (f & kPrivate ? kPrivateFlag : 0);
+}
 
 const UnitInfo& InfoOf(const Encoding& encoding) {
   auto build = [](const CodePageChars& chars) {
@@ -154,6 +173,7 @@ const UnitInfo& InfoOf(const Encoding& encoding) {
                                 : CharacterClass(c) << kClassShift);
         if (a >= 0x80 && c == kNoChar) f |= kInvalid;
         u.info[TwoBytes(a, b)] = f;
+        u.counts[TwoBytes(a, b)] = CountsOf(f);
       }
     return u;
   };
@@ -174,11 +194,13 @@ struct UnitScan {
       : encoding(e),
         unit(InfoOf(e)),
         invalidBit(countInvalid ? kInvalid : 0),
-        privateBit(countPrivate && e.fuller ? kPrivate : 0) {}
+        privateBit(countPrivate && e.fuller ? kPrivate : 0),
+        flags((invalidBit ? kInvalidFlag : 0) | (privateBit ? kPrivateFlag : 0)) {}
   const Encoding& encoding;
   const UnitInfo& unit;
   const std::uint8_t invalidBit, privateBit;
-  std::size_t offset = 0;  // bytes taken before
+  const std::uint32_t flags;  // the flags of units the fast path leaves to the slow one
+  std::size_t offset = 0;     // bytes taken before
   long invalid = 0;
   std::size_t firstInvalid = 0;
   long privateUse = 0;
@@ -196,24 +218,33 @@ struct UnitScan {
 
   std::size_t operator()(const unsigned char* p, std::size_t n, bool final) {
     const std::uint8_t* info = unit.info.data();
+    const std::uint32_t* counts = unit.counts.data();
     const std::uint8_t* kind = unit.chars->kind;
     std::size_t i = 0;
     long hanzi = 0, common = 0;
+    std::uint32_t sums = 0;  // of the fast path's counts, not yet added up
+    unsigned added = 0;
+    auto flush = [&] {
+      hanzi += sums >> kPairsAt & kField;
+      common += sums >> kCommonAt & kField;
+      evidence.simplified += sums >> kSimplifiedAt & kField;
+      evidence.traditional += sums >> kTraditionalAt & kField;
+      evidence.implausible += sums >> kImplausibleAt & kField;
+      sums = 0;
+      added = 0;
+    };
     while (i < n) {
       // Mostly double-byte text: four units at once as if each were a pair, taken when they
       // are pairs that hold a character.
       if (n - i >= 8) {
-        const std::uint8_t f0 = info[LoadTwoBytes(p + i)], f1 = info[LoadTwoBytes(p + i + 2)],
-                           f2 = info[LoadTwoBytes(p + i + 4)], f3 = info[LoadTwoBytes(p + i + 6)];
-        if ((f0 & f1 & f2 & f3 & kPair) && !((f0 | f1 | f2 | f3) & (invalidBit | privateBit))) {
-          hanzi += 4;
-          common += ((f0 & kCommon) + (f1 & kCommon) + (f2 & kCommon) + (f3 & kCommon)) / kCommon;
-          auto count = [&](std::uint8_t bit) {
-            return ((f0 & bit) + (f1 & bit) + (f2 & bit) + (f3 & bit)) / bit;
-          };
-          evidence.simplified += count(kSimplified);
-          evidence.traditional += count(kTraditional);
-          evidence.implausible += count(kImplausible);
+        const std::uint32_t c0 = counts[LoadTwoBytes(p + i)], c1 = counts[LoadTwoBytes(p + i + 2)],
+                            c2 = counts[LoadTwoBytes(p + i + 4)],
+                            c3 = counts[LoadTwoBytes(p + i + 6)];
+        // The flags' carries run off the top, clear of the fields.
+        const std::uint32_t sum = c0 + c1 + c2 + c3;
+        if ((sum >> kPairsAt & kField) == 4 && !((c0 | c1 | c2 | c3) & flags)) {
+          sums += sum;
+          if (++added == kSumsPerFlush) flush();
           i += 8;
           continue;
         }
@@ -238,6 +269,7 @@ struct UnitScan {
       if (f & kPair) Weigh(f);
       i += 1 + (f & kPair);
     }
+    flush();
     score.hanzi += hanzi;
     score.common += common;
     evidence.chars += hanzi;

@@ -75,13 +75,15 @@ struct Positions {
 };
 
 // Converts the units that begin before stop, reading at most up to end. Writes at
-// most 2 * (stop - p) + 16 bytes at w.
+// most 2 * (stop - p) + 16 bytes at w. With Count, adds the units with kLossBit to lost.
+template <bool Count>
 Positions Block(const ByteTable& table, const unsigned char* p, const unsigned char* stop,
-                const unsigned char* end, unsigned char* w) {
+                const unsigned char* end, unsigned char* w, std::size_t& lost) {
   const std::uint32_t* entry = table.entry;
   std::uint32_t entries = 0;
-  auto put = [&w, &entries](std::uint32_t e) {
+  auto put = [&w, &entries, &lost](std::uint32_t e) {
     entries |= e;
+    if constexpr (Count) lost += (e & kLossBit) != 0;
     const std::uint16_t out = static_cast<std::uint16_t>(e);
     std::memcpy(w, &out, 2);
     w += e >> 24;
@@ -130,7 +132,9 @@ Positions Block(const ByteTable& table, const unsigned char* p, const unsigned c
 }
 }  // namespace
 
-bool ApplyByteTable(const ByteTable& table, std::string_view text, std::string& out) {
+bool ApplyByteTable(const ByteTable& table, std::string_view text, std::string& out,
+                    std::size_t* lost) {
+  std::size_t counted = 0;
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   std::uint32_t entries = 0;  // or-ed together
   const auto end = p + text.size();
@@ -148,12 +152,14 @@ bool ApplyByteTable(const ByteTable& table, std::string_view text, std::string& 
     }
     const auto stop = p + std::min(left, (room - kSlack) / 2);
     auto base = reinterpret_cast<unsigned char*>(out.data());
-    Positions at = Block(table, p, stop, end, base + used);
+    Positions at = lost ? Block<true>(table, p, stop, end, base + used, counted)
+                        : Block<false>(table, p, stop, end, base + used, counted);
     p = at.p;
     used = static_cast<std::size_t>(at.w - base);
     entries |= at.entries;
   }
   out.resize(used);
+  if (lost) *lost += counted;
   return (entries & kLossBit) != 0;
 }
 

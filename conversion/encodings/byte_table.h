@@ -80,6 +80,8 @@ void Finish(ByteTable& table);
 std::unique_ptr<ByteTable> Compose(const ByteTable& first, const ByteTable& second);
 
 // Appends the conversion of text to out; true when a unit with kLossBit was among it.
-bool ApplyByteTable(const ByteTable& table, std::string_view text, std::string& out);
+// With lost, adds how many such units there were.
+bool ApplyByteTable(const ByteTable& table, std::string_view text, std::string& out,
+                    std::size_t* lost = nullptr);
 
 }  // namespace orvela

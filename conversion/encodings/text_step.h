@@ -20,6 +20,8 @@ struct TextStep {
   // Adds to tally every character of text that append writes as "?" for want of a form
   // in the target; empty for a step that never does.
   std::function<void(std::string_view text, LossTally& tally)> tally = {};
+  // append and tally in one, for a step that counts as it converts; may be empty.
+  std::function<bool(std::string_view text, std::string& out, LossTally& tally)> tallying = {};
 };
 
 }  // namespace orvela

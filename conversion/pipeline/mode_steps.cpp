@@ -70,6 +70,10 @@ bool ModeSteps::Append(std::string_view text, std::string& out, std::string& scr
   // a fused table has no tally of its own, so the text goes through the steps again.
   bool lossy = false, again = false;
   auto step = [&](const TextStep& s, std::string_view in, std::string& to) {
+    if (tally && s.tallying) {
+      lossy |= s.tallying(in, to, *tally);
+      return;
+    }
     if (!s.append(in, to)) return;
     lossy = true;
     if (!tally) return;

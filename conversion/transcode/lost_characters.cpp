@@ -9,8 +9,11 @@
 
 namespace orvela {
 
-void TallyTableLosses(const ByteTable& table, const CodePageChars& source, std::string_view text,
-                      LossTally& tally) {
+namespace {
+// The units of text with kLossBit, to the end or (with UntilFirst) to the first of them.
+template <bool UntilFirst>
+void TableLosses(const ByteTable& table, const CodePageChars& source, std::string_view text,
+                 LossTally& tally) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t breaks = 0;
@@ -36,10 +39,31 @@ void TallyTableLosses(const ByteTable& table, const CodePageChars& source, std::
     }
     const std::uint16_t unit = TwoBytes(p[i], i + 1 < n ? p[i + 1] : 0);
     const std::uint32_t e = table.entry[unit];
-    if (e & kLossBit) tally.Add(source.decode[unit], breaks);
+    if (e & kLossBit) {
+      tally.Add(source.decode[unit], breaks);
+      if (UntilFirst) return;
+    }
     breaks += p[i] == '\n';
     i += e & kPairBit ? 2 : 1;
   }
+}
+}  // namespace
+
+void TallyTableLosses(const ByteTable& table, const CodePageChars& source, std::string_view text,
+                      LossTally& tally) {
+  TableLosses<false>(table, source, text, tally);
+}
+
+bool AppendThroughTable(const ByteTable& table, const CodePageChars& source, std::string_view text,
+                        std::string& out, LossTally& tally) {
+  std::size_t lost = 0;
+  if (!ApplyByteTable(table, text, out, &lost)) return false;
+  if (lost == 0) return true;
+  // The count is the conversion's own; only the first is looked for again.
+  const std::size_t before = tally.count;
+  TableLosses<true>(table, source, text, tally);
+  tally.count = before + lost;
+  return true;
 }
 
 void TallyUtf8Losses(std::string_view utf8, bool (*lacks)(char32_t), LossTally& tally) {

@@ -86,6 +86,9 @@ TextStep TranscodeStep(const Encoding& from, const Encoding& to) {
               table,
               [table, chars](std::string_view text, LossTally& tally) {
                 TallyTableLosses(*table, *chars, text, tally);
+              },
+              [table, chars](std::string_view text, std::string& out, LossTally& tally) {
+                return AppendThroughTable(*table, *chars, text, out, tally);
               }};
     }
   if (from == to) NoTransform(from, to);
