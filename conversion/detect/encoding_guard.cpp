@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +66,22 @@ unsigned AsciiRun(const unsigned char* p) {
   std::uint64_t eight;
   std::memcpy(&eight, p, 8);
   return LeadingAscii(eight);
+}
+
+// How many of the first `ascii` bytes of eight are line breaks.
+unsigned LineBreaksIn(std::uint64_t eight, unsigned ascii) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t x = eight ^ 0x0A0A0A0A0A0A0A0Aull;  // a zero byte where a break was
+  std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+  if (ascii < 8) {
+    std::uint64_t first = (std::uint64_t{1} << (8 * ascii)) - 1;
+    if constexpr (std::endian::native == std::endian::big)
+      first = ~(~std::uint64_t{0} >> (8 * ascii));
+    zero &= first;
+  }
+  // One bit a break at the top of its byte: their sum lands in the top byte (no popcount
+  // instruction on the baseline machine).
+  return static_cast<unsigned>(((zero >> 7) * 0x0101010101010101ull) >> 56);
 }
 
 // The characters that make up most real text: GB2312's symbols and its first
@@ -135,25 +152,26 @@ bool PrivateUse(char32_t c) {
 struct UnitInfo {
   const CodePageChars* chars;
   std::vector<std::uint8_t> info = std::vector<std::uint8_t>(65536, 0);
-  // The same as counts in six-bit fields (pairs, common, simplified, traditional,
-  // implausible) over the flags kInvalid and kPrivate, so that the counts of four pairs are
-  // one sum.
+  // The same as counts in five-bit fields (pairs, common, simplified, traditional,
+  // implausible, line breaks) under the flags kInvalid and kPrivate, so that the counts of
+  // several units are one sum.
   std::vector<std::uint32_t> counts = std::vector<std::uint32_t>(65536, 0);
 };
 
-constexpr unsigned kFieldBits = 6;
+constexpr unsigned kFieldBits = 5;
 constexpr std::uint32_t kField = (1u << kFieldBits) - 1;
-constexpr unsigned kPairsAt = 0, kCommonAt = 6, kSimplifiedAt = 12, kTraditionalAt = 18,
-                   kImplausibleAt = 24;
+constexpr unsigned kPairsAt = 0, kCommonAt = 5, kSimplifiedAt = 10, kTraditionalAt = 15,
+                   kImplausibleAt = 20, kBreaksAt = 25;
 constexpr std::uint32_t kInvalidFlag = 1u << 30, kPrivateFlag = 1u << 31;
-// Sums of four units' counts added up before a field could overflow.
-constexpr unsigned kSumsPerFlush = kField / 4;
+// Units summed before a field could overflow; a sum adds at most four.
+constexpr unsigned kUnitsPerFlush = kField - 4;
 
-std::uint32_t CountsOf(std::uint8_t f) {
+std::uint32_t CountsOf(std::uint8_t f, bool lineBreak) {
   auto field = [&](std::uint8_t bit, unsigned at) { return (f & bit ? 1u : 0u) << at; };
   return field(kPair, kPairsAt) | field(kCommon, kCommonAt) | field(kSimplified, kSimplifiedAt) |
          field(kTraditional, kTraditionalAt) | field(kImplausible, kImplausibleAt) |
-         (f & kInvalid ? kInvalidFlag : 0) | (f & kPrivate ? kPrivateFlag : 0);
+         (lineBreak ? 1u << kBreaksAt : 0) | (f & kInvalid ? kInvalidFlag : 0) |
+         (f & kPrivate ? kPrivateFlag : 0);
 }
 
 const UnitInfo& InfoOf(const Encoding& encoding) {
@@ -173,7 +191,7 @@ const UnitInfo& InfoOf(const Encoding& encoding) {
                                 : CharacterClass(c) << kClassShift);
         if (a >= 0x80 && c == kNoChar) f |= kInvalid;
         u.info[TwoBytes(a, b)] = f;
-        u.counts[TwoBytes(a, b)] = CountsOf(f);
+        u.counts[TwoBytes(a, b)] = CountsOf(f, a == '\n');
       }
     return u;
   };
@@ -204,7 +222,7 @@ struct UnitScan {
   long invalid = 0;
   std::size_t firstInvalid = 0;
   long privateUse = 0;
-  std::size_t breaks = 0;  // line breaks taken, while the first private-use pair is to be found
+  std::size_t breaks = 0;  // line breaks taken
   std::size_t firstPrivateLine = 0;
   unsigned char firstPrivate[2] = {};
   HanziScore score;
@@ -220,40 +238,64 @@ struct UnitScan {
     const std::uint8_t* info = unit.info.data();
     const std::uint32_t* counts = unit.counts.data();
     const std::uint8_t* kind = unit.chars->kind;
-    std::size_t i = 0;
-    long hanzi = 0, common = 0;
-    std::uint32_t sums = 0;  // of the fast path's counts, not yet added up
+    std::uint32_t sums = 0;  // of units' counts, not yet added up
     unsigned added = 0;
     auto flush = [&] {
-      hanzi += sums >> kPairsAt & kField;
-      common += sums >> kCommonAt & kField;
+      const long pairs = sums >> kPairsAt & kField;
+      score.hanzi += pairs;
+      evidence.chars += pairs;
+      score.common += sums >> kCommonAt & kField;
       evidence.simplified += sums >> kSimplifiedAt & kField;
       evidence.traditional += sums >> kTraditionalAt & kField;
       evidence.implausible += sums >> kImplausibleAt & kField;
+      breaks += sums >> kBreaksAt & kField;
       sums = 0;
       added = 0;
     };
+    // The flags' carries run off the top, clear of the fields.
+    auto add = [&](std::uint32_t sum, unsigned units) {
+      sums += sum;
+      added += units;
+      if (added > kUnitsPerFlush) flush();
+    };
+    std::size_t i = 0;
     while (i < n) {
-      // Mostly double-byte text: four units at once as if each were a pair, taken when they
-      // are pairs that hold a character.
-      if (n - i >= 8) {
-        const std::uint32_t c0 = counts[LoadTwoBytes(p + i)], c1 = counts[LoadTwoBytes(p + i + 2)],
-                            c2 = counts[LoadTwoBytes(p + i + 4)],
-                            c3 = counts[LoadTwoBytes(p + i + 6)];
-        // The flags' carries run off the top, clear of the fields.
-        const std::uint32_t sum = c0 + c1 + c2 + c3;
-        if ((sum >> kPairsAt & kField) == 4 && !((c0 | c1 | c2 | c3) & flags)) {
-          sums += sum;
-          if (++added == kSumsPerFlush) flush();
-          i += 8;
+      if (i + 1 < n) {
+        if (n - i >= 8) {
+          // Mostly double-byte text: four units at once as if each were a pair, taken when
+          // they are pairs that hold a character.
+          const std::uint32_t c0 = counts[LoadTwoBytes(p + i)],
+                              c1 = counts[LoadTwoBytes(p + i + 2)],
+                              c2 = counts[LoadTwoBytes(p + i + 4)],
+                              c3 = counts[LoadTwoBytes(p + i + 6)];
+          const std::uint32_t sum = c0 + c1 + c2 + c3;
+          if ((sum >> kPairsAt & kField) == 4 && !((c0 | c1 | c2 | c3) & flags)) {
+            add(sum, 4);
+            i += 8;
+            continue;
+          }
+          if (p[i] < 0x80) {
+            std::uint64_t eight;
+            std::memcpy(&eight, p + i, 8);
+            if (const unsigned ascii = LeadingAscii(eight); ascii > 1) {
+              breaks += LineBreaksIn(eight, ascii);
+              i += ascii;
+              continue;
+            }
+          }
+        }
+        // One unit, whatever it is: ASCII, a pair or a byte alone.
+        if (const std::uint32_t c = counts[LoadTwoBytes(p + i)]; !(c & flags)) {
+          add(c, 1);
+          i += 1 + (c >> kPairsAt & 1);
           continue;
         }
       }
+      // An invalid or private-use unit, or the last byte: the line breaks before it are due.
+      flush();
       if (p[i] < 0x80) {
-        const std::size_t ascii = n - i >= 8 ? AsciiRun(p + i) : 1;
-        if (privateBit && privateUse == 0)
-          breaks += static_cast<std::size_t>(std::count(p + i, p + i + ascii, '\n'));
-        i += ascii;
+        breaks += p[i] == '\n';
+        ++i;
         continue;
       }
       if (i + 1 == n && !final && (kind[p[i]] & kOpensPair)) break;  // its pair may follow
@@ -264,15 +306,13 @@ struct UnitScan {
         firstPrivate[0] = p[i];
         firstPrivate[1] = p[i + 1];
       }
-      hanzi += f & kPair;
-      common += (f & kCommon) != 0;
+      score.hanzi += f & kPair;
+      evidence.chars += f & kPair;
+      score.common += (f & kCommon) != 0;
       if (f & kPair) Weigh(f);
       i += 1 + (f & kPair);
     }
     flush();
-    score.hanzi += hanzi;
-    score.common += common;
-    evidence.chars += hanzi;
     offset += i;
     return i;
   }

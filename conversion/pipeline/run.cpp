@@ -85,9 +85,11 @@ class SameAsOld {
  private:
   bool Matches(std::string_view piece) {
     if (at_ + piece.size() > oldSize_) return false;
-    buffer_.resize(std::min<std::size_t>(piece.size(), 1 << 20));
+    // Converted text mostly differs early: the old bytes are read a little at first.
     for (std::size_t done = 0; done < piece.size();) {
-      const std::size_t want = std::min(buffer_.size(), piece.size() - done);
+      const std::size_t want = std::min({std::max<std::size_t>(2 * buffer_.size(), 4096),
+                                         piece.size() - done, std::size_t{1} << 20});
+      if (buffer_.size() < want) buffer_.resize(want);
       const ssize_t n = ::pread(old_, buffer_.data(), want, static_cast<off_t>(at_ + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
@@ -216,6 +218,9 @@ class ConvertedText : public NewText {
     const Encoding& target = *conversion.target;
     // A big file's pieces are converted on the cores the check aside leaves.
     PieceLimits limits = options_.pieces;
+    // A small file is one piece: no room beyond it is made, nor cleared.
+    limits.pieceSize =
+        std::clamp(size_ + 1, std::min<std::size_t>(limits.pieceSize, 64 << 10), limits.pieceSize);
     if (size_ >= kSplitFrom) {
       const std::size_t cores = Cores(options_);
       limits.threads = std::max<std::size_t>(cores, 2) - (checked ? 1 : 0);

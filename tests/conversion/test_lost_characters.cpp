@@ -249,6 +249,32 @@ TEST(LostCharacters, Big5PairsReadAsPrivateUseAreRefusedNamingTheFirst) {
       std::nullopt);
 }
 
+// The line named is counted across runs of ASCII of every length, with breaks anywhere in
+// them (read eight bytes at a time), however the text is cut.
+TEST(LostCharacters, ThePrivateUsePairsLineCountsBreaksInAsciiRuns) {
+  const Encoding& big5 = Cp950Descriptor();
+  const std::vector<std::string> heads = {
+      "\n",
+      "a\nb\n",
+      "\n\n\n\n\n\n\n\n\n",
+      "abcdefg\nhijklmn\n",
+      "line one\r\nline two, longer than eight\r\n\r\n",
+      Big5("香港") + "1\n2\n" + Big5("電梯") + "\n  indented\n" + Big5("的") + "\n",
+  };
+  for (const std::string& head : heads) {
+    const std::string text = head + Big5("的") + "\x9D\xF2" + Big5("嗎") + "\n";
+    const std::size_t line = std::count(head.begin(), head.end(), '\n') + 1;
+    const std::string expected = "含有 1 处 Big5 读作私用区字符的字节，第一处是第 " +
+                                 std::to_string(line) + " 行的 0x9D 0xF2，可能是 Big5-HKSCS 文本";
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      EncodingGuard guard(big5);
+      guard.Feed(std::string_view(text).substr(0, at));
+      guard.Feed(std::string_view(text).substr(at));
+      EXPECT_EQ(guard.Verdict(), expected) << at << " in " << head;
+    }
+  }
+}
+
 // The run: a file converted with "?" is listed under its heading with the first and its line,
 // however small its pieces; a Big5 file with HKSCS characters is left alone in every Big5
 // mode, and converted as before when the check is off.
