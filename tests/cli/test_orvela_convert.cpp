@@ -586,20 +586,20 @@ TEST(OrvelaConvert, JsonLinesReportEachFileAndADryRunWritesNothing) {
   auto expected = [&](const char* converted) {
     return "{\"type\":\"file\",\"path\":\"" + gbk +
            "\",\"source\":\"gbk\",\"target\":\"big5\",\"status\":\"" + converted +
-           "\",\"reason\":null,\"replaced\":0,\"bytes_in\":26,\"bytes_out\":26}\n"
+           "\",\"reason\":null,\"replaced\":0,\"bytes_in\":26,\"bytes_out\":26,\"note\":null}\n"
            "{\"type\":\"file\",\"path\":\"" +
            big5 +
            "\",\"source\":\"big5\",\"target\":\"big5\",\"status\":\"unchanged\",\"reason\":null,"
-           "\"replaced\":0,\"bytes_in\":26,\"bytes_out\":26}\n"
+           "\"replaced\":0,\"bytes_in\":26,\"bytes_out\":26,\"note\":null}\n"
            "{\"type\":\"file\",\"path\":\"" +
            missing +
            "\",\"source\":null,\"target\":\"big5\",\"status\":\"left-alone\",\"reason\":"
            "\"文件不存在\","
-           "\"replaced\":0,\"bytes_in\":0,\"bytes_out\":0}\n"
+           "\"replaced\":0,\"bytes_in\":0,\"bytes_out\":0,\"note\":null}\n"
            "{\"type\":\"file\",\"path\":\"" +
            dir.path().string() + "/\\udcb2\\udce2\\udcca\\udcd4.txt" +
            "\",\"source\":\"utf-8\",\"target\":\"big5\",\"status\":\"" + converted +
-           "\",\"reason\":null,\"replaced\":0,\"bytes_in\":38,\"bytes_out\":26}\n"
+           "\",\"reason\":null,\"replaced\":0,\"bytes_in\":38,\"bytes_out\":26,\"note\":null}\n"
            "{\"type\":\"summary\",\"files\":4,\"converted\":" +
            (converted[0] == 'c' ? "2" : "0") +
            ",\"unchanged\":1,\"left_alone\":1,\"would_convert\":" +
