@@ -14,6 +14,7 @@
 
 #include "base/checksum.h"
 #include "base/error.h"
+#include "base/interrupted_rewrite.h"
 #include "base/whole_file.h"
 #include "tests/support/temp_files.h"
 
@@ -402,6 +403,18 @@ TEST(SafeRewriteUnprivileged, AFolderThatTakesNoFilesGetsAnInPlaceRewrite) {
         return RecoveryCopyOf(ReadWholeFile(writable).at).value_or("none");
       });
       EXPECT_EQ(later.output, copy);
+      // And, finding the file untouched, removes the copy and its record there.
+      later = testing::InChild(
+          [&] {
+            ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            OpenedFile opened = OpenListedFile(writable);
+            const ResumedRewrite resumed =
+                ResumeInterruptedRewrite(opened.at, opened.fd.get(), false, writable);
+            return resumed.what == Resumed::kUntouched ? "untouched" : "not untouched";
+          },
+          true);
+      EXPECT_EQ(later.output, "untouched");
+      EXPECT_EQ(CountEntries(cache + "/orvela/recovery"), 0u) << "the copy or its record was left";
     }
     EXPECT_EQ(ReadFile(readOnly), "old");
     EXPECT_EQ(Stat(writable).st_ino, inode);
