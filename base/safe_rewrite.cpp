@@ -404,26 +404,41 @@ class BlockWriter {
       : writer_(writer), half_(size / 2 / kSumBlock * kSumBlock), halfway_(std::move(halfway)) {}
   void Put(std::string_view piece) {
     sums_.Add(piece);
-    buffer_.append(piece);
-    if (halfway_ && written_ + buffer_.size() >= half_) {
-      Write(half_ - written_);
-      std::exchange(halfway_, nullptr)();
+    Halfway();
+    while (!piece.empty()) {
+      // Whole blocks straight from the piece; the bytes around them gathered into a block.
+      if (buffer_.empty() && piece.size() >= kSumBlock) {
+        std::size_t n = piece.size() / kSumBlock * kSumBlock;
+        if (halfway_) n = std::min(n, half_ - written_);
+        Write(piece.substr(0, n));
+        piece.remove_prefix(n);
+        continue;
+      }
+      const std::size_t take = std::min(kSumBlock - buffer_.size(), piece.size());
+      buffer_.append(piece.substr(0, take));
+      piece.remove_prefix(take);
+      if (buffer_.size() == kSumBlock) {
+        Write(buffer_);
+        buffer_.clear();
+      }
     }
-    if (buffer_.size() >= kChunk) Write(buffer_.size() / kSumBlock * kSumBlock);
   }
   // The sums of the text handed over.
   const std::vector<std::uint64_t>& Finish() {
     if (halfway_) std::exchange(halfway_, nullptr)();
-    Write(buffer_.size());
+    Write(buffer_);
+    buffer_.clear();
     return sums_.Finish();
   }
 
  private:
-  static constexpr std::size_t kChunk = 1 << 20;
-  void Write(std::size_t n) {
-    writer_.Put(std::string_view(buffer_).substr(0, n));
-    buffer_.erase(0, n);
-    written_ += n;
+  void Write(std::string_view blocks) {
+    writer_.Put(blocks);
+    written_ += blocks.size();
+    Halfway();
+  }
+  void Halfway() {
+    if (halfway_ && written_ >= half_) std::exchange(halfway_, nullptr)();
   }
   PieceWriter& writer_;
   std::size_t half_;
