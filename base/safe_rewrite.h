@@ -110,7 +110,7 @@ enum class RewriteStep {
   kNewTextFlushed,    // the new text is flushed, under no name where the file system allows
   kNewTextNamed,      // the new text is under its temporary name, about to be renamed over the file
   kChecked,           // the file was found as read, just before its name gets the new text
-  kCopyingOriginal,   // in place: part of the recovery copy is written, under no name
+  kCopyingOriginal,   // in place: the recovery copy is half written, under no name
   kRecoveryRecorded,  // in place: the record of the rewrite is named, the copy not yet
   kRecoveryFlushed,   // the recovery copy and its record are on disk; the file is untouched
   kHalfWritten,       // in place: the first half of the new text's blocks is written over the old
