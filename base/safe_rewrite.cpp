@@ -12,10 +12,14 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "base/checksum.h"
 #include "base/error.h"
 #include "base/file_attributes.h"
+#include "base/recovery_files.h"
+#include "base/rewrite_record.h"
 #include "base/unique_fd.h"
 
 namespace orvela {
@@ -37,42 +41,6 @@ void Step(RewriteStep step, const std::string& name) {
 using WriteLimit = std::size_t;
 constexpr WriteLimit kNoLimit = SIZE_MAX;
 
-// Names beside the file, within NAME_MAX whatever the file's own name (a long name is cut and
-// told apart by its hash). A later run over the same file knows them: the new text is removed,
-// the recovery copy is kept and reported.
-std::string Stem(const std::string& name) {
-  if (name.size() <= 200) return "." + name;
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(name));
-  return "." + name.substr(0, 180) + "~" + hash;
-}
-std::string NewTextName(const std::string& name) {
-  return Stem(name) + ".orvela-new";
-}
-std::string RecoveryName(const std::string& name) {
-  return Stem(name) + ".orvela-recovery";
-}
-
-// The per-user cache folder as the XDG rule gives it, for recovery copies that cannot lie
-// beside their file. Empty when there is none.
-std::string CacheRecoveryFolder() {
-  std::string base;
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (home && home[0]) {
-    base = std::string(home) + "/.cache";
-  } else {
-    return {};
-  }
-  return base + "/orvela/recovery";
-}
-// In the cache, a copy is known by the file's device and inode, whatever name it was listed by.
-std::string CacheKey(const struct stat& st) {
-  return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
-}
-
 // Writes data at the start of fd; the fault hook may stop it early as a full disk would.
 void WriteAll(int fd, std::string_view data, std::size_t offset, WriteLimit limit,
               const std::string& shown) {
@@ -87,33 +55,6 @@ void WriteAll(int fd, std::string_view data, std::size_t offset, WriteLimit limi
     if (n == 0) throw CannotCreateFile(shown, ENOSPC);  // 0 would repeat for ever
     done += static_cast<std::size_t>(n);
   }
-}
-
-// Copies the whole of `from` to the start of `to`; the number of bytes copied, or -1 (errno).
-long long CopyAll(int from, int to) {
-  std::vector<char> buffer(1 << 20);
-  off_t at = 0;
-  for (;;) {
-    ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) return at;
-    for (ssize_t put = 0; put < n;) {
-      ssize_t m = ::pwrite(to, buffer.data() + put, static_cast<std::size_t>(n - put), at + put);
-      if (m < 0 && errno == EINTR) continue;
-      if (m <= 0) {
-        if (m == 0) errno = ENOSPC;
-        return -1;
-      }
-      put += m;
-    }
-    at += n;
-  }
-}
-
-void SyncFolder(int folder) {
-  UniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) ::fsync(dir.get());
 }
 
 bool SameState(const struct stat& a, const struct stat& b) {
@@ -200,14 +141,19 @@ void ReplaceName(const FileAt& file, const std::string& tempName, const std::str
   ::unlinkat(folder, tempName.c_str(), 0);  // the original, now replaced
 }
 
-// What a first, read-only pass of text decides, and how long the new text is.
+// What a first, read-only pass of text decides, how long the new text is and, for a rewrite
+// in place, the sums of its blocks.
 struct Decision {
   std::optional<std::string> keep;  // the reason to keep the old text
   std::size_t size = 0;
+  BlockSums sums;
 };
-Decision Decide(NewText& text, int from) {
+Decision Decide(NewText& text, int from, bool sum) {
   Decision d;
-  d.keep = text.Make(from, [&](std::string_view piece) { d.size += piece.size(); });
+  d.keep = text.Make(from, [&](std::string_view piece) {
+    d.size += piece.size();
+    if (sum) d.sums.Add(piece);
+  });
   return d;
 }
 
@@ -317,37 +263,90 @@ void PublishNewFile(const FileAt& file, int writeFd, MadeNewFile& made, const st
   SyncFolder(folder);
 }
 
-// A complete, flushed copy of the original, under a name that the next run finds. It is kept
-// open, so that putting the original back reads the copy made, whatever the name leads to then.
+// A complete, flushed copy of the original and the record of the rewrite, under names that the
+// next run finds. The copy is kept open, so that putting the original back reads the copy made,
+// whatever the name leads to then.
 struct Recovery {
   UniqueFd folder;
-  std::string name;
+  std::string name, record;
   UniqueFd copy;
 
   void Remove() {
     if (!folder.valid()) return;
-    ::unlinkat(folder.get(), name.c_str(), 0);
-    SyncFolder(folder.get());
+    RemoveRecovery(folder.get(), name, record);
     folder.Close();
   }
 };
 
-// Copies the original into folder under name; nothing (errno set) when it cannot.
-std::optional<UniqueFd> WriteRecoveryCopy(int original, int folder, const std::string& tempName,
-                                          const std::string& name, off_t size) {
-  std::optional<NewFile> copy = CreateIn(folder, tempName, 0600);
+// The names in a folder that a recovery copy and its record take, and take first.
+struct RecoveryNames {
+  std::string copyTemp, copy, recordTemp, record;
+};
+
+// Gives the record of the rewrite its name, flushed; false with errno when it cannot. A record
+// left without its copy by an interrupted run is replaced.
+bool WriteRecord(int folder, const RecoveryNames& names, const std::string& bytes) {
+  std::optional<NewFile> record = CreateIn(folder, names.recordTemp, 0600);
+  if (!record) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    const ssize_t n = ::pwrite(record->fd.get(), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) written = false;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  written = written && ::fsync(record->fd.get()) == 0;
+  if (written && !Publish(*record, folder, names.recordTemp, names.record)) {
+    written = errno == EEXIST && ::unlinkat(folder, names.record.c_str(), 0) == 0 &&
+              Publish(*record, folder, names.recordTemp, names.record);
+  }
+  const int error = errno;
+  if (record->named) ::unlinkat(folder, names.recordTemp.c_str(), 0);
+  errno = error;
+  return written;
+}
+
+// Copies the original into folder and writes the record of the rewrite beside it: the record is
+// named first, so that a copy found without one is an older program's; nothing (errno set) when
+// it cannot.
+std::optional<UniqueFd> WriteRecoveryCopy(int original, int folder, const RecoveryNames& names,
+                                          off_t size, RewriteRecord& record,
+                                          const std::string& fileName) {
+  struct stat st;
+  if (::fstatat(folder, names.copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;  // an interrupted rewrite's copy, never replaced
+    return std::nullopt;
+  }
+  std::optional<NewFile> copy = CreateIn(folder, names.copyTemp, 0600);
   if (!copy) return std::nullopt;
   int error = 0;
-  const long long copied = CopyAll(original, copy->fd.get());
+  bool recorded = false;
+  BlockSums sums;
+  const long long copied = CopyAll(
+      original, copy->fd.get(), [&](std::string_view piece) { sums.Add(piece); },
+      [&] { Step(RewriteStep::kCopyingOriginal, fileName); });
   if (copied < 0) {
     error = errno;
   } else if (copied != size) {
     error = EAGAIN;  // the file changed while it was copied: reported as such
-  } else if (::fsync(copy->fd.get()) != 0 || !Publish(*copy, folder, tempName, name)) {
+  } else if (::fsync(copy->fd.get()) != 0) {
     error = errno;
+  } else {
+    record.originalSize = static_cast<std::uint64_t>(copied);
+    record.originalSum = WholeSum(sums.Finish(), record.originalSize);
+    if (!(recorded = WriteRecord(folder, names, EncodeRecord(record)))) {
+      error = errno;
+    } else {
+      SyncFolder(folder);
+      Step(RewriteStep::kRecoveryRecorded, fileName);
+      if (!Publish(*copy, folder, names.copyTemp, names.copy)) error = errno;
+    }
   }
-  if (copy->named) ::unlinkat(folder, tempName.c_str(), 0);
+  if (copy->named) ::unlinkat(folder, names.copyTemp.c_str(), 0);
   if (error) {
+    if (recorded) ::unlinkat(folder, names.record.c_str(), 0);
     errno = error;
     return std::nullopt;
   }
@@ -355,17 +354,19 @@ std::optional<UniqueFd> WriteRecoveryCopy(int original, int folder, const std::s
   return std::move(copy->fd);
 }
 
-Recovery MakeRecoveryCopy(const FileAt& file, const std::string& shown) {
+Recovery MakeRecoveryCopy(const FileAt& file, const std::string& shown, RewriteRecord& record) {
   UniqueFd original(::openat(file.folder.get(), file.name.c_str(),
                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!original.valid()) throw CannotOpenFile(shown, errno);
   CheckUnchanged(file, original.get());
   Recovery recovery;
-  if (std::optional<UniqueFd> copy =
-          WriteRecoveryCopy(original.get(), file.folder.get(), NewTextName(file.name),
-                            RecoveryName(file.name), file.st.st_size)) {
+  const RecoveryNames beside{NewTextName(file.name), RecoveryName(file.name),
+                             RecordTempName(file.name), RecordName(file.name)};
+  if (std::optional<UniqueFd> copy = WriteRecoveryCopy(original.get(), file.folder.get(), beside,
+                                                       file.st.st_size, record, file.name)) {
     recovery.folder = UniqueFd(::fcntl(file.folder.get(), F_DUPFD_CLOEXEC, 0));
-    recovery.name = RecoveryName(file.name);
+    recovery.name = beside.copy;
+    recovery.record = beside.record;
     recovery.copy = std::move(*copy);
     return recovery;
   }
@@ -381,24 +382,86 @@ Recovery MakeRecoveryCopy(const FileAt& file, const std::string& shown) {
   UniqueFd folder(::open(cache.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) throw CannotCreateFile(shown, errno);
   const std::string key = CacheKey(file.st);
+  const RecoveryNames inCache{key + ".new", key, key + "-record.new", key + "-record"};
   std::optional<UniqueFd> copy =
-      WriteRecoveryCopy(original.get(), folder.get(), key + ".new", key, file.st.st_size);
+      WriteRecoveryCopy(original.get(), folder.get(), inCache, file.st.st_size, record, file.name);
   if (!copy && errno == EAGAIN) throw ReplacedOrChanged();
   if (!copy) throw CannotCreateFile(shown, errno);
   recovery.folder = std::move(folder);
-  recovery.name = key;
+  recovery.name = inCache.copy;
+  recovery.record = inCache.record;
   recovery.copy = std::move(*copy);
   return recovery;
 }
 
+// Hands the new text to writer in whole blocks of kSumBlock bytes at offsets that are multiples
+// of it (the last may be shorter), so that a write cut short leaves each block wholly old or
+// wholly new, as the record's sums expect; halfway is called once the blocks of the first half
+// of the text are written.
+class BlockWriter {
+ public:
+  BlockWriter(PieceWriter& writer, std::size_t size, std::function<void()> halfway)
+      : writer_(writer), half_(size / 2 / kSumBlock * kSumBlock), halfway_(std::move(halfway)) {}
+  void Put(std::string_view piece) {
+    sums_.Add(piece);
+    Halfway();
+    while (!piece.empty()) {
+      // Whole blocks straight from the piece; the bytes around them gathered into a block.
+      if (buffer_.empty() && piece.size() >= kSumBlock) {
+        std::size_t n = piece.size() / kSumBlock * kSumBlock;
+        if (halfway_) n = std::min(n, half_ - written_);
+        Write(piece.substr(0, n));
+        piece.remove_prefix(n);
+        continue;
+      }
+      const std::size_t take = std::min(kSumBlock - buffer_.size(), piece.size());
+      buffer_.append(piece.substr(0, take));
+      piece.remove_prefix(take);
+      if (buffer_.size() == kSumBlock) {
+        Write(buffer_);
+        buffer_.clear();
+      }
+    }
+  }
+  // The sums of the text handed over.
+  const std::vector<std::uint64_t>& Finish() {
+    if (halfway_) std::exchange(halfway_, nullptr)();
+    Write(buffer_);
+    buffer_.clear();
+    return sums_.Finish();
+  }
+
+ private:
+  void Write(std::string_view blocks) {
+    writer_.Put(blocks);
+    written_ += blocks.size();
+    Halfway();
+  }
+  void Halfway() {
+    if (halfway_ && written_ >= half_) std::exchange(halfway_, nullptr)();
+  }
+  PieceWriter& writer_;
+  std::size_t half_;
+  std::function<void()> halfway_;
+  std::string buffer_;
+  std::size_t written_ = 0;
+  BlockSums sums_;
+};
+
 // Writes the new text over the file itself, so that it keeps its inode, names and owner. A
-// first pass decides before anything is written; the second reads the recovery copy, which
+// first pass decides before anything is written and sums the new text's blocks; the recovery
+// copy and the record of both texts are flushed next; the second pass reads the copy, which
 // holds the original until the new text is flushed; a failed write puts the original back.
 std::optional<std::string> RewriteInPlace(const FileAt& file, int readFd, int fd, NewText& text,
                                           const std::string& shown, WriteLimit limit) {
-  const Decision decision = Decide(text, readFd);
+  Decision decision = Decide(text, readFd, true);
   if (decision.keep) return decision.keep;
-  Recovery recovery = MakeRecoveryCopy(file, shown);
+  RewriteRecord record;
+  record.mode = file.st.st_mode & 07777;
+  record.newSize = decision.size;
+  record.newBlocks = decision.sums.Finish();
+  record.newSum = WholeSum(record.newBlocks, record.newSize);
+  Recovery recovery = MakeRecoveryCopy(file, shown, record);
   Step(RewriteStep::kRecoveryFlushed, file.name);
   try {
     CheckUnchanged(file, fd);
@@ -414,17 +477,12 @@ std::optional<std::string> RewriteInPlace(const FileAt& file, int readFd, int fd
   }
   try {
     PieceWriter writer(fd, limit, shown);
-    bool half = false;
-    auto put = [&](std::string_view piece) {
-      if (half) return writer.Put(piece);
-      writer.Put(piece.substr(0, piece.size() / 2));
-      Step(RewriteStep::kHalfWritten, file.name);
-      half = true;
-      writer.Put(piece.substr(piece.size() / 2));
-    };
-    // The copy holds what the first pass read, so the text made is the same.
-    if (text.Make(recovery.copy.get(), put)) throw ReplacedOrChanged();
-    if (!half) Step(RewriteStep::kHalfWritten, file.name);
+    BlockWriter blocks(writer, decision.size, [&] { Step(RewriteStep::kHalfWritten, file.name); });
+    // The copy holds what the first pass read, so the text made is the same; a text that came
+    // out otherwise would not be the one recorded, and the original is put back.
+    if (text.Make(recovery.copy.get(), [&](std::string_view piece) { blocks.Put(piece); }) ||
+        blocks.Finish() != record.newBlocks)
+      throw ReplacedOrChanged();
     if (::ftruncate(fd, static_cast<off_t>(writer.Size())) != 0)
       throw CannotCreateFile(shown, errno);
     // Writing may have cleared a set-group-ID bit; the owner may set it again.
@@ -435,7 +493,7 @@ std::optional<std::string> RewriteInPlace(const FileAt& file, int readFd, int fd
                           ::ftruncate(fd, file.st.st_size) == 0;
     if (restored) ::fchmod(fd, file.st.st_mode & 07777);
     if (restored && ::fsync(fd) == 0) recovery.Remove();
-    // Otherwise the recovery copy stays, and the next run names it.
+    // Otherwise the recovery copy stays, and the next run puts it back.
     throw;
   }
   Step(RewriteStep::kWrittenInPlace, file.name);
@@ -526,7 +584,7 @@ struct PreparedRewrite::State {
       const int error = errno;
       // A file left as it is needs no writing, so it is no error that it may not be written.
       if (S_ISREG(file.st.st_mode))
-        if ((keep = Decide(text, openToRead().get()).keep)) {
+        if ((keep = Decide(text, openToRead().get(), false).keep)) {
           decided = true;
           return;
         }
@@ -621,11 +679,12 @@ std::optional<std::string> RecoveryCopyOf(const FileAt& file) {
 }
 
 void RemoveLeftoverOf(const FileAt& file) {
-  const std::string name = NewTextName(file.name);
-  struct stat st;
-  if (::fstatat(file.folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(st.st_mode))
-    ::unlinkat(file.folder.get(), name.c_str(), 0);
+  for (const std::string& name : {NewTextName(file.name), RecordTempName(file.name)}) {
+    struct stat st;
+    if (::fstatat(file.folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode))
+      ::unlinkat(file.folder.get(), name.c_str(), 0);
+  }
 }
 
 }  // namespace orvela

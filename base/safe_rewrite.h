@@ -35,7 +35,9 @@ class ReplacedOrChanged : public std::runtime_error {
 // - A file with several hard links, one whose owner this user may not give to a new file, or
 //   one in a folder that takes no new files, is rewritten in place, so that it keeps its
 //   names and owner. A recovery copy of the original is flushed first (beside the file, or in
-//   the per-user cache folder) and removed once the new text is flushed.
+//   the per-user cache folder), with a record of the original and the new text by which a later
+//   run tells what an interrupted rewrite left, and both are removed once the new text is
+//   flushed (see ResumeInterruptedRewrite).
 // Throws CannotCreateFile(shownPath, reason) when the file may not be written or writing
 // fails (a full disk); the file then keeps its old content and no new file is left.
 void SafeRewrite(const FileAt& file, std::string_view bytes, const std::string& shownPath);
@@ -93,7 +95,7 @@ void SaveFile(const std::string& path, std::string_view bytes);
 std::optional<std::string> RecoveryCopyOf(const FileAt& file);
 
 // Removes what an interrupted rewrite of this file may have left beside it: a new text not yet
-// renamed over it, never the recovery copy.
+// renamed over it or a record not yet named, never the recovery copy.
 void RemoveLeftoverOf(const FileAt& file);
 
 // Test hook: makes the writing of new content fail with "No space left on device" once this many
@@ -104,13 +106,15 @@ void FailWritesAfterForTesting(std::optional<std::size_t> bytes, std::string onl
 
 // The points of a rewrite at which the test hook is called.
 enum class RewriteStep {
-  kStart,            // nothing done yet
-  kNewTextFlushed,   // the new text is flushed, under no name where the file system allows
-  kNewTextNamed,     // the new text is under its temporary name, about to be renamed over the file
-  kChecked,          // the file was found as read, just before its name gets the new text
-  kRecoveryFlushed,  // the recovery copy is on disk; the file is untouched
-  kHalfWritten,      // in place: part of the new text is written over the old
-  kWrittenInPlace,   // in place: the new text is flushed; the recovery copy is still there
+  kStart,             // nothing done yet
+  kNewTextFlushed,    // the new text is flushed, under no name where the file system allows
+  kNewTextNamed,      // the new text is under its temporary name, about to be renamed over the file
+  kChecked,           // the file was found as read, just before its name gets the new text
+  kCopyingOriginal,   // in place: the recovery copy is half written, under no name
+  kRecoveryRecorded,  // in place: the record of the rewrite is named, the copy not yet
+  kRecoveryFlushed,   // the recovery copy and its record are on disk; the file is untouched
+  kHalfWritten,       // in place: the first half of the new text's blocks is written over the old
+  kWrittenInPlace,    // in place: the new text is flushed; the recovery copy is still there
 };
 // Test hook: called at each step with the file's name in its folder. Empty switches it off.
 void SetRewriteHookForTesting(std::function<void(RewriteStep, const std::string& name)> hook);

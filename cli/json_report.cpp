@@ -64,7 +64,8 @@ std::string FileLine(const FileOutcome& file, const Encoding& target) {
          StatusName(file.status) + "\",\"reason\":" + reason +
          ",\"replaced\":" + std::to_string(file.replaced) +
          ",\"bytes_in\":" + std::to_string(file.bytesIn) +
-         ",\"bytes_out\":" + std::to_string(file.bytesOut) + "}";
+         ",\"bytes_out\":" + std::to_string(file.bytesOut) +
+         ",\"note\":" + (file.note.empty() ? std::string("null") : JsonString(file.note)) + "}";
 }
 
 std::string SummaryLine(const RunReport& report, int status, const std::string& error) {

@@ -13,8 +13,9 @@ namespace orvela::cli {
 std::string JsonString(std::string_view bytes);
 
 // {"type":"file","path":…,"source":…,"target":…,"status":…,"reason":…,"replaced":…,
-//  "bytes_in":…,"bytes_out":…}: source is the encoding read ("ascii" when there was nothing
-// but ASCII, null when none was found), reason null unless the file was left alone.
+//  "bytes_in":…,"bytes_out":…,"note":…}: source is the encoding read ("ascii" when there was
+// nothing but ASCII, null when none was found), reason null unless the file was left alone, note
+// null unless an interrupted earlier rewrite of the file was brought to an end.
 std::string FileLine(const FileOutcome& file, const Encoding& target);
 
 // {"type":"summary","files":…,"converted":…,"unchanged":…,"left_alone":…,

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/interrupted_rewrite.h"
 #include "base/safe_rewrite.h"
 #include "base/whole_file.h"
 #include "conversion/detect/codepage_coverage.h"
@@ -332,12 +333,13 @@ struct Job {
   std::optional<PreparedRewrite> prepared;
   std::optional<std::string> why;  // a dry run's verdict
   std::exception_ptr failure;      // of making it, thrown again when it is finished
+  Resumed resumed = Resumed::kNothing;
   bool made = false;
   std::atomic<std::uint64_t> read = 0;  // bytes read so far, for progress
 };
 
 void MakeJob(Job& job, const RunOptions& options) {
-  if (!job.file.fd.valid()) return;
+  if (!job.file.fd.valid() || job.failure || job.resumed == Resumed::kFinished) return;
   try {
     if (options.dryRun) {
       job.why = job.text->Make(job.file.fd.get(), [](std::string_view) {});
@@ -417,6 +419,45 @@ class MakerPool {
   std::vector<std::thread> threads_;
 };
 
+// Brings to an end a rewrite of the job's file that was interrupted, as the file is opened, in
+// list order (files made ahead of the one being finished included): the file is then complete,
+// and the rest of the run sees it as it now is. A preview only judges, and reads a half-written
+// file's original from its copy.
+void ResumeInterrupted(Job& job, bool dryRun) {
+  try {
+    ResumedRewrite resumed =
+        ResumeInterruptedRewrite(job.file.at, job.file.fd.get(), dryRun, job.path);
+    job.resumed = resumed.what;
+    if (resumed.what == Resumed::kKept) {
+      job.file.fd.Close();
+      job.file.whyNot = "上次转换被中断，原文件的完整副本在 " + resumed.copy;
+    }
+    if (resumed.original.valid()) job.file.fd = std::move(resumed.original);
+  } catch (...) {
+    job.failure = std::current_exception();
+  }
+}
+
+// What the report says of a file whose interrupted rewrite was brought to an end.
+std::string ResumedNote(Resumed resumed, FileStatus status, bool dryRun) {
+  const bool converted = status == FileStatus::kConverted || status == FileStatus::kWouldConvert;
+  const std::string done = dryRun ? "将" : "已";
+  const std::string then = converted ? "后转换" : "";
+  switch (resumed) {
+    case Resumed::kUntouched:
+      return "上次转换被中断时原文件未改动，" + done + "删除副本" + then;
+    case Resumed::kFinished:
+      return std::string("上次转换被中断的文件已转换完成，") +
+             (dryRun ? "将删除副本" : "删除了副本");
+    case Resumed::kRestored:
+      return "上次转换被中断，" + done + "从副本恢复原文件" + then;
+    case Resumed::kNothing:
+    case Resumed::kKept:
+      break;
+  }
+  return {};
+}
+
 std::size_t ThreadsFor(const RunOptions& options, std::size_t files) {
   std::size_t threads = Cores(options);
   return std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(files, 1));
@@ -434,8 +475,6 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     const bool newInode = files.emplace(at.st.st_dev, at.st.st_ino).second;
     const bool newName = names.emplace(at.folderStat.st_dev, at.folderStat.st_ino, at.name).second;
     if (!newInode || !newName) return kSameFileAsBefore;
-    if (std::optional<std::string> copy = RecoveryCopyOf(at))
-      return "上次转换被中断，原文件的完整副本在 " + *copy;
     return {};
   };
   RunReport report;
@@ -465,6 +504,9 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     job.file = OpenListedFile(job.path, refuse);
     if (job.file.fd.valid()) {
       if (!options.dryRun) RemoveLeftoverOf(job.file.at);
+      ResumeInterrupted(job, options.dryRun);
+    }
+    if (job.file.fd.valid() && job.resumed != Resumed::kFinished) {
       std::function<void(std::size_t)> read;
       if (options.progress && serial) read = reached;
       if (options.progress && !serial) read = [&job](std::size_t n) { job.read += n; };
@@ -513,6 +555,10 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     outcome.path = path;
     if (!job.file.fd.valid()) {
       why = std::move(job.file.whyNot);
+    } else if (job.resumed == Resumed::kFinished && !job.failure) {
+      // The new text was complete: converting it again would convert it twice.
+      outcome.bytesIn = outcome.bytesOut = static_cast<std::uint64_t>(job.file.at.st.st_size);
+      if (options.dryRun) why = std::string();
     } else {
       outcome.bytesIn = static_cast<std::uint64_t>(job.file.at.st.st_size);
       ConvertedText& text = *job.text;
@@ -556,6 +602,8 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
       if (found)
         report.found.push_back({path, SourceFoundText(*found, conversion, !why, options.dryRun)});
     }
+    outcome.note = ResumedNote(job.resumed, outcome.status, options.dryRun);
+    if (!outcome.note.empty()) report.resumed.push_back({path, outcome.note});
     if (options.fileDone) options.fileDone(outcome);
     report.files.push_back(std::move(outcome));
   }
@@ -586,6 +634,10 @@ std::string DryRunLine(const FileOutcome& file) {
       break;
   }
   return "已转换";
+}
+
+std::string DryRunNoted(const FileOutcome& file) {
+  return DryRunLine(file) + (file.note.empty() ? "" : "；" + file.note);
 }
 }  // namespace
 
@@ -626,7 +678,7 @@ std::string CompletionDetails(const RunReport& report, bool displayNames) {
   if (report.dryRun) {
     if (!report.files.empty()) details = "各文件转换时将会：";
     for (const FileOutcome& file : report.files)
-      details += "\n" + shown(file.path) + "：" + DryRunLine(file);
+      details += "\n" + shown(file.path) + "：" + DryRunNoted(file);
     if (!report.questionMarked.empty()) heading("以下文件转换时，目标编码中没有的字符将写成“?”：");
     for (const QuestionMarked& file : report.questionMarked)
       details += "\n" + shown(file.path) + "：" + file.what;
@@ -646,6 +698,9 @@ std::string CompletionDetails(const RunReport& report, bool displayNames) {
   if (!report.found.empty()) heading(kFoundHeading);
   for (const SourceFound& file : report.found)
     details += "\n" + shown(file.path) + "：" + file.what;
+  if (!report.resumed.empty()) heading("以下文件上次转换被中断，本次已处理：");
+  for (const LeftAlone& file : report.resumed)
+    details += "\n" + shown(file.path) + "：" + file.reason;
   if (!report.notReached.empty()) heading("以下文件未转换：");
   for (const std::string& path : report.notReached) details += "\n" + shown(path);
   return details;

@@ -49,6 +49,7 @@ struct FileOutcome {
   std::string reason;                // for kLeftAlone
   std::size_t replaced = 0;          // characters written (or to be written) as "?"
   std::uint64_t bytesIn = 0, bytesOut = 0;
+  std::string note;  // what was done (or would be) about an interrupted earlier rewrite
 };
 
 struct RunReport {
@@ -60,6 +61,7 @@ struct RunReport {
   std::size_t converted = 0;            // files done: rewritten, or already as converted
   std::vector<std::string> notReached;  // when the run was stopped: the files after it
   std::vector<LeftAlone> timesNotKept;  // converted, but the old times could not be set again
+  std::vector<LeftAlone> resumed;       // an interrupted rewrite brought to an end: the note
 };
 
 // Where a run has got to: the file being converted (its index, from 0, and path) and the bytes
@@ -99,10 +101,13 @@ struct RunOptions {
 // files ahead are read and converted into new files on other threads meanwhile, and each is put
 // in place only once every file before it is. A file
 // that cannot be read, is not text, was listed before, was replaced or changed during the run, or
-// has a recovery copy left by an interrupted run, or (when checked) is not text in the mode's
-// source code page is left alone and reported; one whose converted bytes equal its bytes is not
-// written. Throws Error("Cannot create file <path>: <reason>") when a file may not be written; the
-// files before it stay converted, it and the rest are untouched.
+// (when checked) is not text in the mode's source code page is left alone and reported; one whose
+// converted bytes equal its bytes is not written. A file whose in-place rewrite was interrupted
+// is first brought to a complete state (ResumeInterruptedRewrite): found untouched it is
+// converted, found complete it is done, found half written it is restored from its recovery copy
+// and converted, and found changed since it is left alone with the copy named; the outcome's note
+// says which. Throws Error("Cannot create file <path>: <reason>") when a file may not be written;
+// the files before it stay converted, it and the rest are untouched.
 RunReport RunConversion(const std::vector<std::string>& paths, ConversionMode mode,
                         const RunOptions& options);
 // The same for any conversion. With no source, each file's is found by detection first: one
@@ -123,7 +128,8 @@ std::string CompletionSummary(const RunReport& report);
 
 // "以下文件未改动：" and a line per file left alone with its reason, then under a heading of
 // its own a line per file with characters written as "?", then under another the encodings
-// found, then for a stopped run
+// found, then under another the files whose interrupted rewrite was brought to an end, then for a
+// stopped run
 // "以下文件未转换：" and the files not reached; empty when there is none. With
 // displayNames the paths are decoded for showing, else they are the bytes listed. For a dry
 // run, "各文件转换时将会：" and a line per file reached, the files with characters to be

@@ -12,7 +12,9 @@
 #include <functional>
 #include <string>
 
+#include "base/checksum.h"
 #include "base/error.h"
+#include "base/interrupted_rewrite.h"
 #include "base/whole_file.h"
 #include "tests/support/temp_files.h"
 
@@ -234,22 +236,26 @@ TEST_F(SafeRewriteTest, ANameSwappedOrAFileChangedAfterTheReadIsNotWritten) {
 // A rewrite killed at each of its points leaves, at every instant, the complete original on
 // disk: in the file or in a recovery copy that a later run finds.
 TEST_F(SafeRewriteTest, AKillAtAnyPointLeavesTheCompleteOriginalOnDisk) {
-  const std::string oldText(100, 'o'), newText(100, 'n');
-  const std::string mixed = newText.substr(0, 50) + oldText.substr(50);
+  // Several blocks each: in place, the new text is written by whole blocks.
+  const std::string oldText(5 * kSumBlock + 100, 'o'), newText(4 * kSumBlock + 7, 'n');
+  const std::string mixed = newText.substr(0, 2 * kSumBlock) + oldText.substr(2 * kSumBlock);
   struct Case {
     bool hardLinked;
     RewriteStep step;
     std::string file;   // what the file holds after the kill
     bool newTextLeft;   // a new text under its temporary name, for the next run to remove
     bool recoveryCopy;  // the original's copy beside the file
+    bool record;        // the record of the rewrite beside the file
   } cases[] = {
-      {false, RewriteStep::kStart, oldText, false, false},
-      {false, RewriteStep::kNewTextFlushed, oldText, false, false},
-      {false, RewriteStep::kNewTextNamed, oldText, true, false},
-      {true, RewriteStep::kStart, oldText, false, false},
-      {true, RewriteStep::kRecoveryFlushed, oldText, false, true},
-      {true, RewriteStep::kHalfWritten, mixed, false, true},
-      {true, RewriteStep::kWrittenInPlace, newText, false, true},
+      {false, RewriteStep::kStart, oldText, false, false, false},
+      {false, RewriteStep::kNewTextFlushed, oldText, false, false, false},
+      {false, RewriteStep::kNewTextNamed, oldText, true, false, false},
+      {true, RewriteStep::kStart, oldText, false, false, false},
+      {true, RewriteStep::kCopyingOriginal, oldText, false, false, false},
+      {true, RewriteStep::kRecoveryRecorded, oldText, false, false, true},
+      {true, RewriteStep::kRecoveryFlushed, oldText, false, true, true},
+      {true, RewriteStep::kHalfWritten, mixed, false, true, true},
+      {true, RewriteStep::kWrittenInPlace, newText, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.hardLinked ? "hard-linked" : "single name") + ", killed at step " +
@@ -276,7 +282,8 @@ TEST_F(SafeRewriteTest, AKillAtAnyPointLeavesTheCompleteOriginalOnDisk) {
     if (c.recoveryCopy) {
       EXPECT_EQ(ReadFile(copyName), oldText);
     }
-    EXPECT_EQ(CountEntries(folder.path()), 1u + c.hardLinked + c.newTextLeft + c.recoveryCopy);
+    EXPECT_EQ(CountEntries(folder.path()),
+              1u + c.hardLinked + c.newTextLeft + c.recoveryCopy + c.record);
 
     // What a later run sees: the copy is named, the new text removed.
     WholeFile again = ReadWholeFile(path);
@@ -285,6 +292,7 @@ TEST_F(SafeRewriteTest, AKillAtAnyPointLeavesTheCompleteOriginalOnDisk) {
     RemoveLeftoverOf(again.at);
     EXPECT_FALSE(std::filesystem::exists(newTextName));
     EXPECT_EQ(std::filesystem::exists(copyName), c.recoveryCopy);
+    EXPECT_EQ(std::filesystem::exists(folder / ".file.txt.orvela-record"), c.record);
   }
 }
 
@@ -337,7 +345,7 @@ TEST_F(SafeRewriteTest, LongNamesKeepTheirRecoveryCopiesApart) {
   EXPECT_FALSE(RecoveryCopyOf(ReadWholeFile(second).at));
   Rewrite(second, "new");
   EXPECT_EQ(ReadFile(second), "new");
-  EXPECT_EQ(CountEntries(dir.path()), 5u);  // two files, two links, one copy
+  EXPECT_EQ(CountEntries(dir.path()), 6u);  // two files, two links, one copy and its record
 }
 
 // As a user to whom permissions apply: a read-only file is refused before anything of it is
@@ -395,6 +403,18 @@ TEST(SafeRewriteUnprivileged, AFolderThatTakesNoFilesGetsAnInPlaceRewrite) {
         return RecoveryCopyOf(ReadWholeFile(writable).at).value_or("none");
       });
       EXPECT_EQ(later.output, copy);
+      // And, finding the file untouched, removes the copy and its record there.
+      later = testing::InChild(
+          [&] {
+            ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            OpenedFile opened = OpenListedFile(writable);
+            const ResumedRewrite resumed =
+                ResumeInterruptedRewrite(opened.at, opened.fd.get(), false, writable);
+            return resumed.what == Resumed::kUntouched ? "untouched" : "not untouched";
+          },
+          true);
+      EXPECT_EQ(later.output, "untouched");
+      EXPECT_EQ(CountEntries(cache + "/orvela/recovery"), 0u) << "the copy or its record was left";
     }
     EXPECT_EQ(ReadFile(readOnly), "old");
     EXPECT_EQ(Stat(writable).st_ino, inode);

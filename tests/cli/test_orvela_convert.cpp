@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/safe_rewrite.h"
 #include "conversion/pipeline/mode_steps.h"
+#include "conversion/pipeline/run.h"
 #include "tests/conversion/test_run_support.h"
 
 extern char** environ;
@@ -586,20 +589,20 @@ TEST(OrvelaConvert, JsonLinesReportEachFileAndADryRunWritesNothing) {
   auto expected = [&](const char* converted) {
     return "{\"type\":\"file\",\"path\":\"" + gbk +
            "\",\"source\":\"gbk\",\"target\":\"big5\",\"status\":\"" + converted +
-           "\",\"reason\":null,\"replaced\":0,\"bytes_in\":26,\"bytes_out\":26}\n"
+           "\",\"reason\":null,\"replaced\":0,\"bytes_in\":26,\"bytes_out\":26,\"note\":null}\n"
            "{\"type\":\"file\",\"path\":\"" +
            big5 +
            "\",\"source\":\"big5\",\"target\":\"big5\",\"status\":\"unchanged\",\"reason\":null,"
-           "\"replaced\":0,\"bytes_in\":26,\"bytes_out\":26}\n"
+           "\"replaced\":0,\"bytes_in\":26,\"bytes_out\":26,\"note\":null}\n"
            "{\"type\":\"file\",\"path\":\"" +
            missing +
            "\",\"source\":null,\"target\":\"big5\",\"status\":\"left-alone\",\"reason\":"
            "\"文件不存在\","
-           "\"replaced\":0,\"bytes_in\":0,\"bytes_out\":0}\n"
+           "\"replaced\":0,\"bytes_in\":0,\"bytes_out\":0,\"note\":null}\n"
            "{\"type\":\"file\",\"path\":\"" +
            dir.path().string() + "/\\udcb2\\udce2\\udcca\\udcd4.txt" +
            "\",\"source\":\"utf-8\",\"target\":\"big5\",\"status\":\"" + converted +
-           "\",\"reason\":null,\"replaced\":0,\"bytes_in\":38,\"bytes_out\":26}\n"
+           "\",\"reason\":null,\"replaced\":0,\"bytes_in\":38,\"bytes_out\":26,\"note\":null}\n"
            "{\"type\":\"summary\",\"files\":4,\"converted\":" +
            (converted[0] == 'c' ? "2" : "0") +
            ",\"unchanged\":1,\"left_alone\":1,\"would_convert\":" +
@@ -904,6 +907,45 @@ TEST(OrvelaConvert, RecursiveReportsAFolderItCannotReadAndGoesOn) {
   EXPECT_EQ(ReadFile(tree + "/ok.txt"), Big5(kTraditional));
   EXPECT_EQ(ReadFile(tree + "/open/y.txt"), Big5(kTraditional));
   EXPECT_EQ(ReadFile(tree + "/locked/x.txt"), Gbk(kSimplified));
+}
+
+// A file a killed run left half written, with a second name so that it was rewritten in place:
+// the command line restores it from its copy and converts it, and both reports say so.
+TEST(OrvelaConvert, AHalfWrittenFileIsRestoredAndConvertedAndTheReportsSaySo) {
+  testing::TempDir dir;
+  std::string simplified;
+  for (int i = 0; i < 1000; ++i) simplified += kSimplified;
+  const std::string path = dir / "file.txt", once = dir / "once.txt";
+  WriteFile(once, Gbk(simplified));
+  ASSERT_EQ(Convert({"--mode", "gb2utf8", once}).exit, 0);
+  for (bool json : {false, true}) {
+    SCOPED_TRACE(json ? "--json" : "text");
+    WriteFile(path, Gbk(simplified));
+    ASSERT_EQ(::link(path.c_str(), (dir / "link.txt").c_str()), 0);
+    testing::ChildEnd end = testing::InChild([&] {
+      SetRewriteHookForTesting([](RewriteStep step, const std::string&) {
+        if (step == RewriteStep::kHalfWritten) ::raise(SIGKILL);
+      });
+      RunConversion({path}, ConversionMode::RbGB2Utf8, {});
+      return std::string("not killed");
+    });
+    ASSERT_EQ(end.signal, SIGKILL) << end.output;
+    std::vector<std::string> args = {"--mode", "gb2utf8", path};
+    if (json) args.insert(args.begin(), "--json");
+    const Outcome o = Convert(args);
+    EXPECT_EQ(o.exit, 0) << o.err;
+    const std::string note = "上次转换被中断，已从副本恢复原文件后转换";
+    if (json) {
+      EXPECT_NE(o.out.find("\"status\":\"converted\""), std::string::npos) << o.out;
+      EXPECT_NE(o.out.find("\"note\":\"" + note + "\"}"), std::string::npos) << o.out;
+    } else {
+      EXPECT_EQ(o.out, "编码转换完成！\n\n以下文件上次转换被中断，本次已处理：\n" + path + "：" +
+                           note + "\n");
+    }
+    EXPECT_TRUE(ReadFile(path) == ReadFile(once));
+    EXPECT_EQ(testing::CountEntries(dir.path()), 3u) << "a copy or a record was left";
+    ::unlink((dir / "link.txt").c_str());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -394,47 +396,160 @@ TEST_F(RunTest, AFileSwappedOrChangedDuringTheRunIsLeftAloneWithAReason) {
   }
 }
 
-// A run killed during a rewrite: the next run removes a new text it left, and leaves alone a
-// file whose recovery copy it left, naming the copy and never overwriting it.
-TEST_F(RunTest, AfterAKilledRunTheNextRunCleansUpOrNamesTheRecoveryCopy) {
-  struct Case {
-    const char* what;
+// A run killed at any point of a rewrite: the next run brings the file to its complete
+// converted text by itself, the same bytes as converting the original once, and leaves nothing
+// of ours behind. Texts of many blocks, one growing and one shrinking, so that a kill halfway
+// leaves a mix of the new text's blocks and the original's.
+TEST_F(RunTest, AfterAKilledRunTheNextRunCompletesTheFile) {
+  std::string simplified;
+  for (int i = 0; i < 600; ++i) simplified += kSimplified;
+  const struct {
+    ConversionMode mode;
+    std::string original;
+  } modes[] = {{ConversionMode::RbGB2Utf8, Gbk(simplified)},
+               {ConversionMode::RbUtf82GB, simplified}};
+  const struct {
     bool hardLinked;
     RewriteStep step;
+    const char* note;
   } cases[] = {
-      {"killed with the new text under its temporary name", false, RewriteStep::kNewTextNamed},
-      {"killed halfway through an in-place rewrite", true, RewriteStep::kHalfWritten},
-      {"killed with the new text written in place", true, RewriteStep::kWrittenInPlace},
+      {false, RewriteStep::kNewTextNamed, ""},
+      {true, RewriteStep::kStart, ""},
+      {true, RewriteStep::kCopyingOriginal, ""},
+      {true, RewriteStep::kRecoveryRecorded, ""},
+      {true, RewriteStep::kRecoveryFlushed, "上次转换被中断时原文件未改动，已删除副本后转换"},
+      {true, RewriteStep::kHalfWritten, "上次转换被中断，已从副本恢复原文件后转换"},
+      {true, RewriteStep::kWrittenInPlace, "上次转换被中断的文件已转换完成，删除了副本"},
   };
-  for (const Case& c : cases) {
+  for (const auto& m : modes) {
+    testing::TempDir once(dir.path());
+    WriteFile(once / "file.txt", m.original);
+    RunConversion({once / "file.txt"}, m.mode, {});
+    const std::string expected = ReadFile(once / "file.txt");
+    ASSERT_NE(expected, m.original);
+    for (const auto& c : cases) {
+      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(m.mode)) + ", killed at step " +
+                   std::to_string(static_cast<int>(c.step)));
+      testing::TempDir folder(dir.path());  // one case's own folder
+      const std::string path = folder / "file.txt", link = folder / "link.txt";
+      WriteFile(path, m.original);
+      if (c.hardLinked) {
+        ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+      }
+      testing::ChildEnd end = testing::InChild([&] {
+        SetRewriteHookForTesting([&](RewriteStep step, const std::string&) {
+          if (step == c.step) ::raise(SIGKILL);
+        });
+        RunConversion({path}, m.mode, {});
+        return std::string("not killed");
+      });
+      ASSERT_EQ(end.signal, SIGKILL) << end.output;
+      if (c.step == RewriteStep::kHalfWritten) {
+        ASSERT_NE(ReadFile(path), m.original) << "nothing written before the kill";
+        ASSERT_NE(ReadFile(path), expected);
+      }
+      RunReport report = RunConversion({path}, m.mode, {});
+      ASSERT_EQ(report.files.size(), 1u);
+      EXPECT_EQ(report.files[0].status, FileStatus::kConverted) << report.files[0].reason;
+      EXPECT_EQ(report.files[0].note, c.note);
+      EXPECT_EQ(report.converted, 1u);
+      EXPECT_TRUE(report.leftAlone.empty());
+      EXPECT_TRUE(ReadFile(path) == expected) << "not the text converting the original gives";
+      if (c.hardLinked) {
+        EXPECT_EQ(testing::Stat(path).st_ino, testing::Stat(link).st_ino);
+      }
+      EXPECT_EQ(testing::CountEntries(folder.path()), c.hardLinked ? 2u : 1u)
+          << "a copy or a record was left";
+      if (*c.note) {
+        EXPECT_NE(CompletionMessage(report).find("以下文件上次转换被中断，本次已处理：\n" + path +
+                                                 "：" + c.note),
+                  std::string::npos)
+            << CompletionMessage(report);
+      }
+    }
+  }
+}
+
+// A file the user changed after a kill is neither the original nor the new text nor a mix of
+// them: nothing is restored over it, and the run leaves it alone, naming the copy and keeping
+// it. A copy without a record, as an older program left it, is left alone the same way.
+TEST_F(RunTest, AfterAKilledRunAFileChangedSinceIsLeftAloneWithItsCopy) {
+  std::string simplified;
+  for (int i = 0; i < 600; ++i) simplified += kSimplified;
+  const std::string original = Gbk(simplified);
+  const struct {
+    const char* what;
+    RewriteStep step;
+    std::function<void(const std::string& path, const std::string& folder)> change;
+  } cases[] = {
+      {"a half-written file appended to", RewriteStep::kHalfWritten,
+       [](const std::string& p, const std::string&) {
+         std::ofstream(p, std::ios::app) << "edited";
+       }},
+      {"an untouched file edited", RewriteStep::kRecoveryFlushed,
+       [](const std::string& p, const std::string&) {
+         std::ofstream(p, std::ios::in | std::ios::out) << "edited";
+       }},
+      {"a converted file edited", RewriteStep::kWrittenInPlace,
+       [](const std::string& p, const std::string&) {
+         std::ofstream(p, std::ios::in | std::ios::out) << "edited";
+       }},
+      {"an older program's copy, without a record", RewriteStep::kRecoveryFlushed,
+       [](const std::string&, const std::string& f) {
+         ASSERT_EQ(::unlink((f + "/.file.txt.orvela-record").c_str()), 0);
+       }},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::TempDir folder(dir.path());  // one case's own folder
+    testing::TempDir folder(dir.path());
     const std::string path = folder / "file.txt";
     const std::string copy = folder / ".file.txt.orvela-recovery";
-    WriteFile(path, Gbk(kSimplified));
-    if (c.hardLinked) {
-      ASSERT_EQ(::link(path.c_str(), (folder / "link.txt").c_str()), 0);
-    }
+    WriteFile(path, original);
+    ASSERT_EQ(::link(path.c_str(), (folder / "link.txt").c_str()), 0);
     testing::ChildEnd end = testing::InChild([&] {
       SetRewriteHookForTesting([&](RewriteStep step, const std::string&) {
         if (step == c.step) ::raise(SIGKILL);
       });
-      RunConversion({path}, ConversionMode::RbGB2Big5, {});
+      RunConversion({path}, ConversionMode::RbGB2Utf8, {});
       return std::string("not killed");
     });
     ASSERT_EQ(end.signal, SIGKILL) << end.output;
-    RunReport report = RunConversion({path}, ConversionMode::RbGB2Big5, {});
-    if (c.hardLinked) {
-      EXPECT_EQ(CompletionMessage(report),
-                "编码转换完成！\n已转换 0 个文件，1 个文件未改动。\n\n以下文件未改动：\n" + path +
-                    "：上次转换被中断，原文件的完整副本在 " + copy);
-      EXPECT_EQ(ReadFile(copy), Gbk(kSimplified));
-    } else {
-      EXPECT_TRUE(report.leftAlone.empty());
-      EXPECT_EQ(ReadFile(path), Big5(kTraditional));
-    }
-    EXPECT_EQ(testing::CountEntries(folder.path()), c.hardLinked ? 3u : 1u);
+    c.change(path, folder.path().string());
+    const std::string changed = ReadFile(path);
+    RunReport report = RunConversion({path}, ConversionMode::RbGB2Utf8, {});
+    EXPECT_EQ(CompletionMessage(report),
+              "编码转换完成！\n已转换 0 个文件，1 个文件未改动。\n\n以下文件未改动：\n" + path +
+                  "：上次转换被中断，原文件的完整副本在 " + copy);
+    EXPECT_TRUE(ReadFile(path) == changed);
+    EXPECT_TRUE(ReadFile(copy) == original);
   }
+}
+
+// A preview over a half-written file tells what the run would do, from the original the copy
+// holds, and changes nothing.
+TEST_F(RunTest, APreviewOfAHalfWrittenFileChangesNothing) {
+  std::string simplified;
+  for (int i = 0; i < 600; ++i) simplified += kSimplified;
+  const std::string path = dir / "file.txt", copy = dir / ".file.txt.orvela-recovery";
+  WriteFile(path, Gbk(simplified));
+  ASSERT_EQ(::link(path.c_str(), (dir / "link.txt").c_str()), 0);
+  testing::ChildEnd end = testing::InChild([&] {
+    SetRewriteHookForTesting([&](RewriteStep step, const std::string&) {
+      if (step == RewriteStep::kHalfWritten) ::raise(SIGKILL);
+    });
+    RunConversion({path}, ConversionMode::RbGB2Utf8, {});
+    return std::string("not killed");
+  });
+  ASSERT_EQ(end.signal, SIGKILL) << end.output;
+  const std::string halfWritten = ReadFile(path);
+  RunOptions preview;
+  preview.dryRun = true;
+  RunReport report = RunConversion({path}, ConversionMode::RbGB2Utf8, preview);
+  EXPECT_EQ(CompletionDetails(report, false),
+            "各文件转换时将会：\n" + path +
+                "：将转换（原编码 GBK）；上次转换被中断，将从副本恢复原文件后转换");
+  EXPECT_TRUE(ReadFile(path) == halfWritten);
+  EXPECT_TRUE(ReadFile(copy) == Gbk(simplified));
 }
 
 // The file is reached through its folder, so a path is never rebuilt into an absolute one that

@@ -1,0 +1,79 @@
+#include "base/checksum.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvela {
+
+namespace {
+constexpr std::uint64_t kMul1 = 0x87c37b91114253d5ULL, kMul2 = 0x4cf5ad432745937fULL;
+
+std::uint64_t Rotate(std::uint64_t x, int by) {
+  return (x << by) | (x >> (64 - by));
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+  word *= kMul1;
+  word = Rotate(word, 31);
+  word *= kMul2;
+  h ^= word;
+  return Rotate(h, 27) * 5 + 0x52dce729;
+}
+
+// MurmurHash3's finaliser: every input bit reaches every output bit.
+std::uint64_t Final(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  return h ^ (h >> 33);
+}
+}  // namespace
+
+std::uint64_t Checksum(std::string_view bytes) {
+  std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ (bytes.size() * 0xc2b2ae3d27d4eb4fULL);
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    h = Mix(h, word);
+  }
+  if (at < bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, bytes.size() - at);
+    h = Mix(h, word);
+  }
+  return Final(h);
+}
+
+void BlockSums::Add(std::string_view piece) {
+  size_ += piece.size();
+  while (!piece.empty()) {
+    if (block_.empty() && piece.size() >= kSumBlock) {
+      sums_.push_back(Checksum(piece.substr(0, kSumBlock)));
+      piece.remove_prefix(kSumBlock);
+      continue;
+    }
+    const std::size_t take = std::min(kSumBlock - block_.size(), piece.size());
+    block_.append(piece.substr(0, take));
+    piece.remove_prefix(take);
+    if (block_.size() == kSumBlock) {
+      sums_.push_back(Checksum(block_));
+      block_.clear();
+    }
+  }
+}
+
+const std::vector<std::uint64_t>& BlockSums::Finish() {
+  if (!block_.empty()) sums_.push_back(Checksum(block_));
+  block_.clear();
+  return sums_;
+}
+
+std::uint64_t WholeSum(const std::vector<std::uint64_t>& blockSums, std::uint64_t size) {
+  std::uint64_t h = Checksum(std::string_view(reinterpret_cast<const char*>(blockSums.data()),
+                                              blockSums.size() * sizeof(std::uint64_t)));
+  return Final(Mix(h, size));
+}
+
+}  // namespace orvela
