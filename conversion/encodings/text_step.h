@@ -4,6 +4,7 @@
 // such characters exactly in a pass of their own, run only then.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ struct TextStep {
   // Adds to tally every character of text that append writes as "?" for want of a form
   // in the target; empty for a step that never does.
   std::function<void(std::string_view text, LossTally& tally)> tally = {};
+  // For a step whose conversion of a character depends on its neighbours (phrases): where
+  // text, which begins at such a place, may be cut so that its parts convert to the bytes of
+  // the whole whatever follows it; the end of the last such place, 0 when there is none.
+  // Empty for a step that converts unit by unit.
+  std::function<std::size_t(std::string_view text)> cut = {};
 };
 
 }  // namespace orvela
