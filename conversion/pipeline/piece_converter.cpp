@@ -36,8 +36,10 @@ char* PieceConverter::Room() {
 namespace {
 // No unit of any encoding is longer: one that starts closer to the end may go on after it.
 constexpr std::size_t kLongestUnit = 4;
-// Pieces' worth held, at most, while the phrase step finds no place to cut.
+// Held, at most, while the phrase step finds no place to cut: four pieces' worth, and never
+// less than a phrase step may need to see (small pieces are for tests).
 constexpr std::size_t kHeldPieces = 4;
+constexpr std::size_t kLeastHeld = 1 << 20;
 }  // namespace
 
 void PieceConverter::Take(std::size_t n, const Sink& sink) {
@@ -46,7 +48,7 @@ void PieceConverter::Take(std::size_t n, const Sink& sink) {
   std::size_t cut = source_.lastCut(std::string_view(in_.data(), held_), searched_);
   if (cut == searched_) {
     searched_ = held_;
-    cut = CharacterCut(held_ >= kHeldPieces * limits_.pieceSize);
+    cut = CharacterCut(held_ >= kHeldPieces * std::max(limits_.pieceSize, kLeastHeld));
     if (cut == 0) return;  // no cut yet: the piece grows
   }
   Cut(cut, sink);

@@ -31,19 +31,9 @@ std::string In(const Encoding& encoding, const std::string& utf8) {
   return out;
 }
 
-// Whether a place to cut after a byte (or UTF-16 unit) below 0x40 is to be had.
+// Whether the encoding's own place to cut (after a byte or unit below 0x40) is to be had.
 bool HasLowUnit(const Encoding& encoding, const std::string& text) {
-  if (encoding.asciiCompatible) {
-    for (unsigned char c : text)
-      if (c < 0x40) return true;
-    return false;
-  }
-  const std::size_t low = encoding.mark == "\xFF\xFE" ? 0 : 1;  // the low byte's place
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-    if (static_cast<unsigned char>(text[i + 1 - low]) == 0 &&
-        static_cast<unsigned char>(text[i + low]) < 0x40)
-      return true;
-  return false;
+  return encoding.lastCut(text, 0) != 0;
 }
 
 std::string InPieces(const Conversion& conversion, CharMapping mapping, const std::string& text,
