@@ -25,12 +25,15 @@ const std::string kTraditional =
     "繁體中文編碼轉換，網頁。頭髮和皇后，我們的關係很複雜。以後曬乾頭髮，一隻雞的鐘錶和手錶，"
     "簽名標籤。";
 
-// Writes the unit over and over until the file holds `bytes`.
-void WriteRepeated(const std::string& path, const std::string& unit, std::size_t bytes) {
+// Writes the unit `count` times over.
+void WriteRepeated(const std::string& path, const std::string& unit, std::size_t count) {
   std::ofstream out(path, std::ios::binary);
+  const std::size_t perBlock = (std::size_t{1} << 20) / unit.size();
   std::string block;
-  while (block.size() < (1 << 20)) block += unit;
-  for (std::size_t written = 0; written < bytes; written += block.size()) out << block;
+  for (std::size_t i = 0; i < perBlock; ++i) block += unit;
+  for (std::size_t done = 0; done < count; done += perBlock)
+    out.write(block.data(),
+              static_cast<std::streamsize>(std::min(perBlock, count - done) * unit.size()));
 }
 
 // Whether the file is `unit` over and over, `count` times.
@@ -80,7 +83,7 @@ TEST(HanziMemory, A256MegabyteFileWithoutAsciiTakesUnder64Megabytes) {
     const std::size_t units = (std::size_t{256} << 20) / c.unit.size() + 1;
     testing::TempDir dir;
     const std::string text = dir / "text.txt", peak = dir / "peak", err = dir / "err";
-    WriteRepeated(text, c.unit, units * c.unit.size());
+    WriteRepeated(text, c.unit, units);
     std::string command = std::string(PEAK_MEMORY) + " '" + peak + "' " + ORVELA_CONVERT;
     for (const std::string& a : c.args) command += " " + a;
     const std::string result = c.filter ? dir / "out.txt" : text;
