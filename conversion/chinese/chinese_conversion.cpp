@@ -73,15 +73,17 @@ TextStep ChineseStep(const ChineseConversion& conversion, CharMapping mapping,
             &table};
   }
   const Engine& engine = EngineFor(conversion, mapping, encoding, fit);
-  if (engine.utf8)
-    return {[table = engine.utf8.get()](std::string_view text, std::string& out) {
-      table->Apply(text, out);
+  // By character, every unit converts alone: no cut to look for.
+  auto step = [phrases = mapping == CharMapping::kPhrases](const auto* engine) {
+    TextStep s{[engine](std::string_view text, std::string& out) {
+      engine->Apply(text, out);
       return false;
     }};
-  return {[table = engine.codePage.get()](std::string_view text, std::string& out) {
-    table->Apply(text, out);
-    return false;
-  }};
+    if (phrases) s.cut = [engine](std::string_view text) { return engine->LastCut(text); };
+    return s;
+  };
+  if (engine.utf8) return step(engine.utf8.get());
+  return step(engine.codePage.get());
 }
 
 }  // namespace orvela

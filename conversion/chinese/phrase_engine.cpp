@@ -62,6 +62,23 @@ std::u32string ConvertKey(const ConversionChain& chain, const DictionaryEntry& e
 std::u32string Alone(const ConversionChain& chain, char32_t c) {
   return ConvertSegment(chain, std::u32string(1, c));
 }
+
+// Whether no key of any step can reach over c between phrases: each step reads it as one
+// character, in no long key of the step's own dictionaries. The segmentation's keys found
+// nothing at that place in the text, so in a later step they can match only where an earlier
+// one changed the text: there c must still be itself.
+bool Quiet(const ConversionChain& chain, char32_t c) {
+  std::u32string x(1, c);
+  for (std::size_t k = 0; k < chain.steps.size(); ++k) {
+    for (const PhraseDictionary* dict : chain.steps[k]) {
+      if (dict != chain.segmentation && dict->InLongKey(x[0])) return false;
+      if (dict == chain.segmentation && x[0] != c) return false;
+    }
+    x = ConvertStep(chain.steps[k], x);
+    if (x.size() != 1) return false;
+  }
+  return true;
+}
 }  // namespace
 
 template <class Units>
@@ -132,6 +149,7 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
       units_.Write(codes, ConvertKey(chain, entry), out);
       segmentation_.Insert(codes, bytes, out);
       phrases_ = true;
+      lookahead_ = std::max(lookahead_, bytes.size() + 16);
       growth_ = std::max(growth_,
                          static_cast<unsigned>((3 * out.size() + bytes.size() - 1) / bytes.size()));
     }
@@ -142,10 +160,11 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
     for (const PhraseDictionary* dict : FirstStepOwn(chain))
       for (const DictionaryEntry& entry : dict->Entries()) {
         if (entry.key.size() < 2) continue;
-        if (units_.Key(entry.key, codes, bytes))
+        if (units_.Key(entry.key, codes, bytes)) {
           firstStepKeys_.Insert(codes, bytes, {});
-        else if (std::all_of(entry.key.begin(), entry.key.end(),
-                             [&](char32_t c) { return units_.Holds(c); }))
+          lookahead_ = std::max(lookahead_, bytes.size() + 16);
+        } else if (std::all_of(entry.key.begin(), entry.key.end(),
+                               [&](char32_t c) { return units_.Holds(c); }))
           chainKeyStarts.insert(entry.key[0]);
       }
 
@@ -155,6 +174,7 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
       Entry e = (o.size() == 1 ? units_.Write(code, o[0]) : units_.Unconverted(code, c)) | flags(c);
       if (chainKeyStarts.contains(c)) e |= kSensitive | kNotClean;
       if (segmentation_.Opens(code)) e |= kOpensPhrase;
+      if (!Quiet(chain, c)) e |= kLoud;
       tracking_ = tracking_ || (e & (kSensitive | kOpensStepKey));
       return e;
     });
@@ -317,6 +337,52 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
     p += n;
   }
   out.resize(static_cast<std::size_t>(w - start));
+}
+
+// The places are found as Run finds its way: phrase by phrase, else unit by unit. Where Run
+// converts unit by unit, any place it passes is one. Where it may go back to a stretch for
+// the chain, the places it comes to with cutDistance clean units before them are, as are
+// a phrase's ends and bytes that are no character; failing those, a place with
+// cutDistance quiet units on either side is one for the chain (its segmentation and steps
+// cut there alike).
+template <class Units>
+std::size_t PhraseEngine<Units>::LastCut(std::string_view text) const {
+  if (text.size() <= lookahead_) return 0;
+  auto begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto end = begin + text.size();
+  const auto stop = end - lookahead_;  // places past it may still change
+  const Entry* const table = Units::Table(entries_);
+  const unsigned distance = cutDistance_;
+  // Where the last distance + 1 units began, for the place distance units back.
+  std::vector<std::size_t> back(distance + 1, 0);
+  std::size_t units = 0;
+  unsigned clean = distance, quiet = distance;  // at the text's start, a cut
+  std::size_t reset = 0, between = 0;           // the last place of each kind
+  for (const unsigned char* p = begin; p < stop;) {
+    const std::size_t at = static_cast<std::size_t>(p - begin);
+    if (!tracking_ || clean == distance) reset = at;
+    Entry e;
+    const unsigned n = Units::Next(entries_, table, p, end, &e);
+    // A phrase, or bytes that are no character, is a segment of its own: a cut on either side.
+    std::size_t length = 0;
+    if (e & kInvalid)
+      length = n;
+    else if (e & kOpensPhrase)
+      length = segmentation_.LongestMatch(p, end).length;
+    if (length) {
+      p += length;
+      reset = static_cast<std::size_t>(p - begin);
+      clean = quiet = distance;
+    } else {
+      clean = e & kNotClean ? 0 : std::min(clean + 1, distance);
+      quiet = e & kLoud ? 0 : quiet + 1;
+      p += n;
+    }
+    back[++units % back.size()] = static_cast<std::size_t>(p - begin);
+    if (quiet >= 2 * distance && units >= distance)
+      between = back[(units - distance) % back.size()];
+  }
+  return reset > 0 || !tracking_ ? reset : between;
 }
 
 template <class Units>

@@ -27,6 +27,11 @@ class PhraseEngine {
 
   // Appends the conversion of text to out.
   void Apply(std::string_view text, std::string& out) const;
+  // Where text, which begins at such a place, may be cut so that its two parts convert to
+  // the bytes of the whole whatever follows it: the end of the last such place, 0 when
+  // there is none. Places whose conversion the bytes after text could still change (a
+  // phrase that may go on) are not taken.
+  std::size_t LastCut(std::string_view text) const;
 
  private:
   using Entry = typename Units::Entry;
@@ -37,6 +42,7 @@ class PhraseEngine {
   static constexpr Entry kOpensStepKey = Flag(2);  // so if a first-step key is here
   static constexpr Entry kNotClean = Flag(3);      // it may begin a key of some step
   static constexpr Entry kInvalid = Flag(4);       // bytes that are no character
+  static constexpr Entry kLoud = Flag(5);          // a step's key may reach over it
   // What must be looked at before the entry's output is written: besides a phrase, and
   // then besides the filter's word on a phrase.
   static constexpr Entry kLookBeyond = kSensitive | kOpensStepKey | kInvalid;
@@ -58,8 +64,10 @@ class PhraseEngine {
   unsigned growth_ = 3;       // thirds of an output byte a byte of input may become
   std::size_t MostOut(std::size_t in) const { return (growth_ * in + 2) / 3; }
   bool phrases_ = false;  // segmentation_ has keys
-  Trie segmentation_;     // its keys and their conversions
-  Trie firstStepKeys_;    // the first step's own keys of several characters
+  // The bytes after a place that deciding on it may read: the longest key's and a load.
+  std::size_t lookahead_ = 16;
+  Trie segmentation_;   // its keys and their conversions
+  Trie firstStepKeys_;  // the first step's own keys of several characters
 };
 
 }  // namespace orvela

@@ -4,6 +4,7 @@
 // such characters exactly in a pass of their own, run only then.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ struct TextStep {
   std::function<void(std::string_view text, LossTally& tally)> tally = {};
   // append and tally in one, for a step that counts as it converts; may be empty.
   std::function<bool(std::string_view text, std::string& out, LossTally& tally)> tallying = {};
+  // For a step whose conversion of a character depends on its neighbours (phrases): where
+  // text, which begins at such a place, may be cut so that its parts convert to the bytes of
+  // the whole whatever follows it; the end of the last such place, 0 when there is none.
+  // Empty for a step that converts unit by unit.
+  std::function<std::size_t(std::string_view text)> cut = {};
 };
 
 }  // namespace orvela

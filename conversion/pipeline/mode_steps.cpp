@@ -41,7 +41,7 @@ std::vector<TextStep> Steps(const Conversion& conversion, CharMapping mapping) {
 
 // Two byte tables in a row become one where they compose, so that the text is read once.
 ModeSteps::ModeSteps(const Conversion& conversion, CharMapping mapping)
-    : unfused_(Steps(conversion, mapping)) {
+    : source_(*conversion.source), unfused_(Steps(conversion, mapping)) {
   for (const TextStep& step : unfused_) {
     if (!steps_.empty() && steps_.back().table && step.table) {
       if (std::unique_ptr<ByteTable> both = Compose(*steps_.back().table, *step.table)) {
@@ -108,6 +108,47 @@ void ModeSteps::Tally(std::string_view text, LossTally& tally) const {
     step.append(in, out);
     in.swap(out);
   }
+}
+
+std::string ModeSteps::Through(std::size_t count, std::string_view text) const {
+  std::string in(text), out;
+  for (std::size_t i = 0; i < count; ++i) {
+    out.clear();
+    unfused_[i].append(in, out);
+    in.swap(out);
+  }
+  return in;
+}
+
+// The steps before a phrase step change the encoding unit by unit, so a cut in what they
+// write is the end of a unit of text: found by converting the text a stretch, then a unit,
+// at a time.
+std::size_t ModeSteps::LastCut(std::string_view text) const {
+  std::size_t k = 0;
+  while (k < unfused_.size() && !unfused_[k].cut) ++k;
+  if (k == unfused_.size()) return text.size();
+  if (k == 0) return unfused_[0].cut(text);
+  const std::size_t cut = unfused_[k].cut(Through(k, text));
+  auto p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto end = p + text.size();
+  constexpr std::size_t kStretch = 4096;
+  std::size_t at = 0, written = 0;
+  while (written < cut && at < text.size()) {
+    std::size_t to = at;
+    while (to < text.size() && to - at < kStretch) to += source_.unitLength(p + to, end);
+    const std::size_t stretch = Through(k, text.substr(at, to - at)).size();
+    if (written + stretch <= cut) {
+      written += stretch;
+      at = to;
+      continue;
+    }
+    while (written < cut) {
+      const std::size_t n = source_.unitLength(p + at, end);
+      written += Through(k, text.substr(at, n)).size();
+      at += n;
+    }
+  }
+  return written == cut ? at : 0;  // a unit written in part: no cut to be had
 }
 
 const ModeSteps& StepsOf(const Conversion& conversion, CharMapping mapping) {

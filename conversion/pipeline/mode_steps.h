@@ -32,8 +32,17 @@ class ModeSteps {
   // Adds to tally the characters of text that Append writes as "?" for want of a form in
   // the target: a second pass, step by step, for text that Append says may hold some.
   void Tally(std::string_view text, LossTally& tally) const;
+  // Where text (in the source encoding, beginning at such a place and ending at a unit) may
+  // be cut so that its parts convert to the bytes of the whole whatever follows it: the end
+  // of the last such place, 0 when there is none. Any unit's end, unless a phrase step
+  // looks at neighbours.
+  std::size_t LastCut(std::string_view text) const;
 
  private:
+  // text through the first `count` steps, one by one.
+  std::string Through(std::size_t count, std::string_view text) const;
+
+  const Encoding& source_;
   std::vector<TextStep> steps_;
   std::vector<std::unique_ptr<ByteTable>> fused_;  // tables that do two steps in one pass
   std::vector<TextStep> unfused_;                  // the steps one by one, for Tally

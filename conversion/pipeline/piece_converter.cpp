@@ -33,18 +33,47 @@ char* PieceConverter::Room() {
   return in_.data() + held_;
 }
 
+namespace {
+// No unit of any encoding is longer: one that starts closer to the end may go on after it.
+constexpr std::size_t kLongestUnit = 4;
+// Held, at most, while the phrase step finds no place to cut: four pieces' worth, and never
+// less than a phrase step may need to see (small pieces are for tests).
+constexpr std::size_t kHeldPieces = 4;
+constexpr std::size_t kLeastHeld = 1 << 20;
+}  // namespace
+
 void PieceConverter::Take(std::size_t n, const Sink& sink) {
   held_ += n;
   if (held_ < limits_.pieceSize) return;
-  const std::size_t cut = source_.lastCut(std::string_view(in_.data(), held_), searched_);
+  std::size_t cut = source_.lastCut(std::string_view(in_.data(), held_), searched_);
   if (cut == searched_) {
-    searched_ = held_;  // no cut yet: the piece grows
-    return;
+    searched_ = held_;
+    cut = CharacterCut(held_ >= kHeldPieces * std::max(limits_.pieceSize, kLeastHeld));
+    if (cut == 0) return;  // no cut yet: the piece grows
   }
+  Cut(cut, sink);
+}
+
+// The end of the last unit that the phrase step may be cut after, read forwards from the
+// piece's start (which a unit begins); 0 for none. Forced: the end of the last whole unit.
+std::size_t PieceConverter::CharacterCut(bool forced) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in_.data());
+  while (walked_ + kLongestUnit <= held_) walked_ += source_.unitLength(p + walked_, p + held_);
+  if (forced || walked_ == 0) return walked_;
+  std::string_view text(in_.data(), walked_);
+  // The mark the conversion drops is no part of the text it converts.
+  const std::size_t mark =
+      started_ ? 0 : text.size() - WithoutDroppedMark(conversion_, text).size();
+  const std::size_t cut = steps_.LastCut(text.substr(mark));
+  return cut == 0 ? 0 : mark + cut;
+}
+
+void PieceConverter::Cut(std::size_t cut, const Sink& sink) {
   Convert(std::string_view(in_).substr(0, cut), sink);
   std::memmove(in_.data(), in_.data() + cut, held_ - cut);
   held_ -= cut;
-  searched_ = held_;
+  searched_ = held_;  // what was searched before
+  walked_ = walked_ > cut ? walked_ - cut : 0;
 }
 
 void PieceConverter::Push(std::string_view bytes, const Sink& sink) {
@@ -60,7 +89,7 @@ void PieceConverter::Push(std::string_view bytes, const Sink& sink) {
 void PieceConverter::Finish(const Sink& sink) {
   Convert(std::string_view(in_).substr(0, held_), sink);
   while (!pending_.empty()) DeliverOldest(sink);
-  held_ = searched_ = 0;
+  held_ = searched_ = walked_ = 0;
   if (!headDone_) {
     if (!head_.empty()) ReleaseHead(head_.size(), sink);
     headDone_ = true;

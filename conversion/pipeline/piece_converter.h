@@ -4,7 +4,11 @@
 // The source encoding says where its text may be cut so that no character and no
 // dictionary phrase spans the cut (Encoding::lastCut): text cut there converts piece by
 // piece to the bytes it converts to whole. Each piece ends at its last such place; the
-// bytes after it wait for the next piece.
+// bytes after it wait for the next piece. A piece's worth without one (a text of hanzi and
+// nothing else) is cut at the end of a character instead, found by reading its units
+// forwards from the piece's start (a lead byte cannot be told backwards), where the
+// conversion's phrase step, if any, can be cut too (ModeSteps::LastCut): what waits for the
+// next piece is then a phrase's worth.
 //
 // The charset tag step changes only the head of a page. Its converted bytes are held
 // until the line that ends the head (where the step's own scan ends) is complete;
@@ -44,9 +48,10 @@ struct LostCharacters {
 };
 
 struct PieceLimits {
-  // How many bytes are converted at a time. A longer stretch without a place to cut it
-  // (in GBK, Big5 and UTF-8 a byte below 0x40: a line break, space, digit or ASCII
-  // punctuation) is held whole.
+  // How many bytes are converted at a time. A stretch without a byte below 0x40 (in GBK,
+  // Big5 and UTF-8: a line break, space, digit or ASCII punctuation) is cut after a
+  // character where the phrase step allows; where even that finds no place within four
+  // pieces' worth, after the last whole character.
   std::size_t pieceSize = 1 << 20;
   // How much of a page the charset tag step holds while it looks for the end of the
   // head; a page without one is judged on its lines within this much of its start.
@@ -94,6 +99,8 @@ class PieceConverter {
     std::size_t start;       // its offset in the text
     std::future<Converted> converted;
   };
+  std::size_t CharacterCut(bool forced);
+  void Cut(std::size_t cut, const Sink& sink);
   void Convert(std::string_view piece, const Sink& sink);
   Converted ConvertAlone(const Pending& piece) const;
   void DeliverOldest(const Sink& sink);
@@ -110,6 +117,7 @@ class PieceConverter {
   std::string in_;            // bytes not yet converted, then room for more
   std::size_t held_ = 0;      // of them, taken so far
   std::size_t searched_ = 0;  // of those, known to hold no byte below 0x40
+  std::size_t walked_ = 0;    // of those, read unit by unit: a unit ends there
   std::size_t room_ = 0;
   std::string out_, scratch_;  // one piece converted, and between a mode's two steps
   bool started_ = false;       // the text's start (and a byte-order mark there) is past
