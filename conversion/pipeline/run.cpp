@@ -168,6 +168,7 @@ std::size_t Cores(const RunOptions& options) {
 // smaller ones a thread costs more than it saves.
 constexpr std::size_t kCheckAsideFrom = 8 << 20;
 constexpr std::size_t kSplitFrom = 8 << 20;
+constexpr std::size_t kMostPiecesAtOnce = 4;
 
 // One file's converted text, made piece by piece as the rewrite writes it. The file keeps its
 // old text when the encoding check refuses it (or, for a source found by detection, when
@@ -224,7 +225,10 @@ class ConvertedText : public NewText {
         std::clamp(size_ + 1, std::min<std::size_t>(limits.pieceSize, 64 << 10), limits.pieceSize);
     if (size_ >= kSplitFrom) {
       const std::size_t cores = Cores(options_);
-      limits.threads = std::max<std::size_t>(cores, 2) - (checked ? 1 : 0);
+      // Each piece in flight holds a few megabytes: a few at once keep a file's memory small
+      // on any number of cores.
+      limits.threads = std::min<std::size_t>(std::max<std::size_t>(cores, 2), kMostPiecesAtOnce) -
+                       (checked ? 1 : 0);
     }
     PieceConverter converter(conversion, options_.mapping,
                              CharsetRewriteOf(conversion, options_.alterCharsetTag), limits);
