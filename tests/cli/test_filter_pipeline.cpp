@@ -20,6 +20,7 @@
 #include "base/unique_fd.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "tests/conversion/test_run_support.h"
+#include "tests/support/sanitizer.h"
 
 extern char** environ;
 
@@ -94,6 +95,7 @@ const std::string kUnit =
 // output, read from another pipe as it comes, is the whole text's conversion: its peak
 // memory stays under 64 MB, held aside or streamed through, and no temporary file is left.
 TEST(FilterPipeline, AHugeInputFromAPipeTakesBoundedMemory) {
+  if (testing::kAddressSanitizer) GTEST_SKIP() << testing::kMemoryUnderSanitizer;
   const struct Case {
     std::vector<std::string> args;
     ConversionMode mode;

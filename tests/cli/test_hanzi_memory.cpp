@@ -11,6 +11,7 @@
 
 #include "conversion/pipeline/mode_steps.h"
 #include "tests/conversion/test_run_support.h"
+#include "tests/support/sanitizer.h"
 
 namespace orvela {
 namespace {
@@ -60,6 +61,7 @@ long PeakKb(const std::string& file) {
 }
 
 TEST(HanziMemory, A256MegabyteFileWithoutAsciiTakesUnder64Megabytes) {
+  if (testing::kAddressSanitizer) GTEST_SKIP() << testing::kMemoryUnderSanitizer;
   const struct Case {
     std::vector<std::string> args;  // before the file, or '-' and its redirections
     ConversionMode mode;
