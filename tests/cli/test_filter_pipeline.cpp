@@ -95,7 +95,7 @@ const std::string kUnit =
 // output, read from another pipe as it comes, is the whole text's conversion: its peak
 // memory stays under 64 MB, held aside or streamed through, and no temporary file is left.
 TEST(FilterPipeline, AHugeInputFromAPipeTakesBoundedMemory) {
-  if (testing::kAddressSanitizer) GTEST_SKIP() << testing::kMemoryUnderSanitizer;
+  if (::testing::kAddressSanitizer) GTEST_SKIP() << ::testing::kMemoryUnderSanitizer;
   const struct Case {
     std::vector<std::string> args;
     ConversionMode mode;

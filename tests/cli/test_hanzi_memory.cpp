@@ -61,7 +61,7 @@ long PeakKb(const std::string& file) {
 }
 
 TEST(HanziMemory, A256MegabyteFileWithoutAsciiTakesUnder64Megabytes) {
-  if (testing::kAddressSanitizer) GTEST_SKIP() << testing::kMemoryUnderSanitizer;
+  if (::testing::kAddressSanitizer) GTEST_SKIP() << ::testing::kMemoryUnderSanitizer;
   const struct Case {
     std::vector<std::string> args;  // before the file, or '-' and its redirections
     ConversionMode mode;

@@ -584,7 +584,7 @@ TEST_F(RunTest, ARelativePathWhoseAbsoluteFormExceedsPathMaxIsConverted) {
 // A file larger than the memory the process may have is converted all the same: it is read,
 // converted and written a piece at a time.
 TEST_F(RunTest, AFileLargerThanTheMemoryAllowedIsConvertedInPieces) {
-  if (testing::kAddressSanitizer) GTEST_SKIP() << testing::kMemoryUnderSanitizer;
+  if (::testing::kAddressSanitizer) GTEST_SKIP() << ::testing::kMemoryUnderSanitizer;
   const std::string big = dir / "big.txt";
   const std::string line = Gbk(kTraditional);
   std::string text;
