@@ -19,6 +19,21 @@ for f in bin/orvela bin/orvela-convert share/applications/orvela.desktop \
   [ -f "$root/$f" ] || fail "not installed: $f"
 done
 [ -x "$root/bin/orvela" ] && [ -x "$root/bin/orvela-convert" ] || fail "programs not executable"
+
+# OpenCC 1.4.2's data: the configurations the program offers, each with every dictionary it
+# names beside it, and OpenCC's licence.
+opencc=$root/share/orvela/opencc-1.4.2
+grep -q 'Apache License' "$opencc/LICENSE" 2>/dev/null || fail "OpenCC 1.4.2's LICENSE not installed"
+for config in s2tw s2twp s2hk s2hkp s2t tw2s tw2sp hk2s hk2sp t2s; do
+  [ -f "$opencc/$config.json" ] || fail "OpenCC 1.4.2's $config.json not installed"
+done
+for config in "$opencc"/*.json; do
+  dicts=$(grep -oE '"file": *"[^"]+"' "$config" | sed -E 's/.*"([^"]+)"$/\1/' | sort -u)
+  [ -n "$dicts" ] || fail "no dictionary named in $config"
+  for dict in $dicts; do
+    [ -f "$opencc/$dict" ] || fail "$(basename "$config") names $dict, not installed"
+  done
+done
 file "$root/share/icons/hicolor/48x48/apps/orvela.png" 2>/dev/null | grep -q '48 x 48' ||
   { command -v file >/dev/null && fail "the PNG icon is not 48 x 48"; }
 
