@@ -657,7 +657,12 @@ void SafeRewrite(const FileAt& file, std::string_view bytes, const std::string& 
 }
 
 void SaveFile(const std::string& path, std::string_view bytes) {
-  std::optional<FileAt> at = LocateFile(path);
+  std::optional<FileAt> at;
+  try {
+    at = LocateFile(path);
+  } catch (const LinkNotFollowed& e) {
+    throw CannotCreateFile(path, std::string(e.what()));
+  }
   if (!at && errno == ENOENT) return CreateFile(path, bytes);
   if (!at) throw CannotCreateFile(path, errno);
   try {
