@@ -176,7 +176,7 @@ std::optional<FileAt> LocateFile(const std::string& path) {
 }
 
 OpenedFile OpenListedFile(const std::string& path,
-                          const std::function<std::string(const FileAt&)>& refuse) {
+                          const std::function<std::string(const FileAt&, int fd)>& refuse) {
   OpenedFile opened;
   auto refused = [&](std::string why) {
     opened.fd.Close();
@@ -207,7 +207,7 @@ OpenedFile OpenListedFile(const std::string& path,
   if (!S_ISREG(at->st.st_mode))
     return refused(S_ISDIR(at->st.st_mode) ? "是文件夹" : "不是普通文件");
   if (refuse) {
-    std::string why = refuse(*at);
+    std::string why = refuse(*at, opened.fd.get());
     if (!why.empty()) return refused(std::move(why));
   }
   opened.at = std::move(*at);
@@ -215,7 +215,7 @@ OpenedFile OpenListedFile(const std::string& path,
 }
 
 WholeFile ReadWholeFile(const std::string& path,
-                        const std::function<std::string(const FileAt&)>& refuse) {
+                        const std::function<std::string(const FileAt&, int fd)>& refuse) {
   OpenedFile opened = OpenListedFile(path, refuse);
   if (!opened.fd.valid()) return Refused(std::move(opened.whyNot));
   UniqueFd& fd = opened.fd;

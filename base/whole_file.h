@@ -50,7 +50,7 @@ struct OpenedFile {
   FileAt at;
 };
 OpenedFile OpenListedFile(const std::string& path,
-                          const std::function<std::string(const FileAt&)>& refuse = {});
+                          const std::function<std::string(const FileAt&, int fd)>& refuse = {});
 
 struct WholeFile {
   std::optional<std::string> bytes;  // empty when the file could not be read
@@ -62,9 +62,9 @@ struct WholeFile {
 
 // Reads the whole regular file at path (following symbolic links). Anything that is not a
 // regular file (a folder, a device, a FIFO) is refused without reading it, so nothing blocks.
-// refuse, when given, sees the opened file before anything of it is read: a reason it
-// returns refuses the file.
+// refuse, when given, sees the opened file (where it is, and its descriptor) before anything of
+// it is read: a reason it returns refuses the file.
 WholeFile ReadWholeFile(const std::string& path,
-                        const std::function<std::string(const FileAt&)>& refuse = {});
+                        const std::function<std::string(const FileAt&, int fd)>& refuse = {});
 
 }  // namespace orvela
