@@ -225,6 +225,44 @@ TEST_F(RunTest, AFileReachedTwiceIsConvertedOnce) {
   }
 }
 
+// A run holds each file it meets open, so that its number cannot go to another file. Past the
+// descriptors it may hold (after raising its soft limit to the hard one) a file met again by a
+// number no longer held might be a new file that got the number: it is left alone, said so. A
+// name met again is still known by its folder, held from the first file on.
+TEST_F(RunTest, PastTheFilesItMayHoldOpenARunLeavesAFileItCannotTellApartAlone) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 100; ++i) {
+    paths.push_back(dir / ("file" + std::to_string(i) + ".txt"));
+    WriteFile(paths.back(), "ascii, left as it is\n");  // not rewritten: every file stays held
+  }
+  const std::string hard = dir / "hard.txt";
+  ASSERT_EQ(::link(paths.back().c_str(), hard.c_str()), 0);
+  const std::vector<std::string> again = {paths.front(), hard, paths.back()};
+  struct Case {
+    rlim_t soft, hard;
+    std::string reasons;  // of the three listed again
+  } cases[] = {
+      {200, 200, std::string(kSameFileAsBefore) + "|" + kMaybeSameFile + "|" + kSameFileAsBefore},
+      {200, 400,
+       std::string(kSameFileAsBefore) + "|" + kSameFileAsBefore + "|" + kSameFileAsBefore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.soft);
+    const testing::ChildEnd end = testing::InChild([&] {
+      const struct rlimit limit = {c.soft, c.hard};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("cannot limit descriptors");
+      std::vector<std::string> listed = paths;
+      listed.insert(listed.end(), again.begin(), again.end());
+      const RunReport report = RunConversion(listed, ConversionMode::RbGB2Big5, {.threads = 1});
+      std::string reasons;
+      for (const FileOutcome& file : report.files)
+        if (!file.reason.empty()) reasons += (reasons.empty() ? "" : "|") + file.reason;
+      return reasons;
+    });
+    EXPECT_EQ(end.output, c.reasons);
+  }
+}
+
 TEST_F(RunTest, AWriteFailureAtTheThirdOfFiveStopsTheRunThere) {
   std::vector<std::string> paths;
   for (int i = 0; i < 5; ++i) {
