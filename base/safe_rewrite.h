@@ -15,13 +15,6 @@
 
 namespace orvela {
 
-// Thrown when the file is no longer the one that was read: its name now leads elsewhere, or
-// its size, modification time or change time moved. Nothing has been written anywhere.
-class ReplacedOrChanged : public std::runtime_error {
- public:
-  ReplacedOrChanged() : std::runtime_error(kReplacedOrChanged) {}
-};
-
 // Replaces the content of the file that `file` describes (as ReadWholeFile left it) by bytes;
 // shownPath names it in messages.
 // - The file replaced is the one that was read: the same device and inode, under the same name

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "base/error.h"
 #include "base/safe_rewrite.h"
+#include "base/unique_fd.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/run.h"
 #include "test_run_support.h"
@@ -589,6 +591,35 @@ TEST_F(RunTest, APreviewOfAHalfWrittenFileChangesNothing) {
                 "：将转换（原编码 GBK）；上次转换被中断，将从副本恢复原文件后转换");
   EXPECT_TRUE(ReadFile(path) == halfWritten);
   EXPECT_TRUE(ReadFile(copy) == Gbk(simplified));
+}
+
+// A copy beside a file that another run holds is that run's, at work, not what a kill left: the
+// file is left to it, by a run and a preview alike, and nothing is restored or removed.
+TEST_F(RunTest, ACopyBesideAFileAnotherRunIsRewritingIsLeftToThatRun) {
+  std::string simplified;
+  for (int i = 0; i < 600; ++i) simplified += kSimplified;
+  const std::string path = dir / "file.txt", copy = dir / ".file.txt.orvela-recovery";
+  WriteFile(path, Gbk(simplified));
+  ASSERT_EQ(::link(path.c_str(), (dir / "link.txt").c_str()), 0);
+  testing::ChildEnd end = testing::InChild([&] {
+    SetRewriteHookForTesting([&](RewriteStep step, const std::string&) {
+      if (step == RewriteStep::kHalfWritten) ::raise(SIGKILL);
+    });
+    RunConversion({path}, ConversionMode::RbGB2Utf8, {});
+    return std::string("not killed");
+  });
+  ASSERT_EQ(end.signal, SIGKILL) << end.output;
+  const std::string halfWritten = ReadFile(path);
+  UniqueFd otherRun(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(otherRun.get(), LOCK_EX), 0);
+  for (bool dryRun : {false, true}) {
+    SCOPED_TRACE(dryRun);
+    RunReport report = RunConversion({path}, ConversionMode::RbGB2Utf8, {.dryRun = dryRun});
+    ASSERT_EQ(report.files.size(), 1u);
+    EXPECT_EQ(report.files[0].reason, kReplacedOrChanged);
+    EXPECT_TRUE(ReadFile(path) == halfWritten);
+    EXPECT_TRUE(ReadFile(copy) == Gbk(simplified));
+  }
 }
 
 // The file is reached through its folder, so a path is never rebuilt into an absolute one that
