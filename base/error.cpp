@@ -7,6 +7,9 @@ namespace orvela {
 Error CannotCreateFile(const std::string& path, int error) {
   return Error("Cannot create file " + path + ": " + std::strerror(error));
 }
+Error CannotCreateFile(const std::string& path, const std::string& reason) {
+  return Error("Cannot create file " + path + ": " + reason);
+}
 Error CannotOpenFile(const std::string& path, int error) {
   return Error("Cannot open file " + path + ": " + std::strerror(error));
 }

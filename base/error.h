@@ -17,6 +17,8 @@ Error CannotCreateFile(const std::string& path, int error);  // "Cannot create f
 Error CannotOpenFile(const std::string& path, int error);    // "Cannot open file %s: %s"
 Error ListIndexOutOfBounds(long index);                      // "List index out of bounds (%d)"
 Error UnableToInsertLine();                                  // "Unable to insert a line"
+// "Cannot create file %s: %s" with the program's own reason in place of the system's.
+Error CannotCreateFile(const std::string& path, const std::string& reason);
 
 // The text the error display shows: a full stop is appended when the message is
 // not empty and its last byte sorts after '.' (so "!", ",", ")" and " " get none).

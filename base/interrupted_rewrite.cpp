@@ -1,6 +1,7 @@
 #include "base/interrupted_rewrite.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "base/file_reasons.h"
 #include "base/recovery_files.h"
 #include "base/rewrite_record.h"
 #include "base/rewrite_remains.h"
@@ -67,6 +69,13 @@ ResumedRewrite ResumeInterruptedRewrite(FileAt& file, int fd, bool judgeOnly,
   ResumedRewrite result;
   std::optional<RecoveryPlace> place = FindRecovery(file);
   if (!place) return result;
+  // Another run rewriting the file right now holds it: what lies beside it is that run's work,
+  // not what a kill left.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) throw ReplacedOrChanged();
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::flock(fd, LOCK_UN); }
+  } unlock{fd};
   const int folder = place->folder.get();
   result.copy = place->shownCopy;
   if (!place->hasCopy) {

@@ -29,7 +29,8 @@ struct ResumedRewrite {
 // as it is now. With judgeOnly nothing is written or removed: the result tells what would be
 // done. A file restored keeps its inode, names and owner, and the copy stays until the
 // restored text is flushed. Throws CannotCreateFile(shownPath, reason) when the file cannot be
-// restored or the copy not removed.
+// restored or the copy not removed, and ReplacedOrChanged when another run is rewriting the file
+// right now (what lies beside it is then that run's).
 ResumedRewrite ResumeInterruptedRewrite(FileAt& file, int fd, bool judgeOnly,
                                         const std::string& shownPath);
 

@@ -1,6 +1,7 @@
 #include "base/safe_rewrite.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +248,10 @@ void PublishNewFile(const FileAt& file, int writeFd, MadeNewFile& made, const st
       }
       hasTempName = true;
     }
+    // Held, as the old file is, until it is in place: to another run the name and the name
+    // beside it are then both in use, never a leftover to remove.
+    UniqueFd held(::fcntl(temp.fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (held.valid()) ::flock(held.get(), LOCK_EX | LOCK_NB);
     // A delayed write error (quota, network file system) shows only at close.
     if (!temp.fd.Close()) throw CannotCreateFile(shown, errno);
     Step(RewriteStep::kNewTextNamed, file.name);
@@ -597,6 +602,11 @@ struct PreparedRewrite::State {
       throw CannotCreateFile(shown, EINVAL);
     }
     CheckUnchanged(file, writeFd.get());
+    // Two runs rewriting one file at once would race for the names beside it, and each could
+    // undo the other: the file is held until it is replaced, and a run that finds it held
+    // leaves it to the other.
+    if (::flock(writeFd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+      throw ReplacedOrChanged();
     readFd = openToRead();
     // A file of several names is rewritten in place, when it is published.
     if (st.st_nlink != 1) return;
@@ -657,7 +667,12 @@ void SafeRewrite(const FileAt& file, std::string_view bytes, const std::string& 
 }
 
 void SaveFile(const std::string& path, std::string_view bytes) {
-  std::optional<FileAt> at = LocateFile(path);
+  std::optional<FileAt> at;
+  try {
+    at = LocateFile(path);
+  } catch (const LinkNotFollowed& e) {
+    throw CannotCreateFile(path, std::string(e.what()));
+  }
   if (!at && errno == ENOENT) return CreateFile(path, bytes);
   if (!at) throw CannotCreateFile(path, errno);
   try {
@@ -679,6 +694,10 @@ std::optional<std::string> RecoveryCopyOf(const FileAt& file) {
 }
 
 void RemoveLeftoverOf(const FileAt& file) {
+  // A file held is being rewritten by another run right now: what is beside it is that run's.
+  UniqueFd self(::openat(file.folder.get(), file.name.c_str(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!self.valid() || ::flock(self.get(), LOCK_EX | LOCK_NB) != 0) return;
   for (const std::string& name : {NewTextName(file.name), RecordTempName(file.name)}) {
     struct stat st;
     if (::fstatat(file.folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -10,19 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_reasons.h"
 #include "base/whole_file.h"
 
 namespace orvela {
-
-// The text of a file replaced by a rewrite that was left without this reason.
-inline constexpr const char* kReplacedOrChanged = "文件在转换期间被替换或修改";
-
-// Thrown when the file is no longer the one that was read: its name now leads elsewhere, or
-// its size, modification time or change time moved. Nothing has been written anywhere.
-class ReplacedOrChanged : public std::runtime_error {
- public:
-  ReplacedOrChanged() : std::runtime_error(kReplacedOrChanged) {}
-};
 
 // Replaces the content of the file that `file` describes (as ReadWholeFile left it) by bytes;
 // shownPath names it in messages.
@@ -86,8 +77,9 @@ class PreparedRewrite {
   std::unique_ptr<State> state_;
 };
 
-// The same for the file at path as it is now, following a symbolic link once; a missing file is
-// created with permission bits 0666 less the umask.
+// The same for the file at path as it is now, its links followed as LocateFile follows them (a
+// link it may not follow raises CannotCreateFile with the reason); a missing file is created
+// with permission bits 0666 less the umask.
 void SaveFile(const std::string& path, std::string_view bytes);
 
 // Where a rewrite of this file that was interrupted left the complete copy of its original,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/error.h"
 #include "base/unique_fd.h"
 
 namespace orvela {
@@ -22,9 +23,22 @@ struct FileAt {
   struct stat st {};  // of the file itself
 };
 
-// Finds the file a path names: its folder is opened, and a symbolic link in the last place is
-// followed (up to 40 times) by opening the folder it points into. errno is set on failure.
+// A symbolic link that another user made in a shared sticky folder: "<its path> 是其他用户…".
+class LinkNotFollowed : public Error {
+ public:
+  explicit LinkNotFollowed(const std::string& shownLink);
+};
+
+// Finds the file a path names, one folder at a time, following each symbolic link on the way
+// and in the last place (up to 40 in all) by hand. A link in a sticky folder that anyone may
+// write is followed only when it belongs to this user or to the folder's owner, as the
+// kernel's protected_symlinks rule has it whether or not the system enforces it; otherwise
+// LinkNotFollowed is thrown. errno is set on any other failure.
 std::optional<FileAt> LocateFile(const std::string& path);
+
+// Test hook: called with the file's name in its folder once OpenListedFile has located it,
+// just before opening it. Empty switches it off.
+void SetOpenHookForTesting(std::function<void(const std::string& name)> hook);
 
 // The reason shown to the user for a file that could not be read, from errno.
 std::string ReadFailureReason(int error);
@@ -36,7 +50,7 @@ struct OpenedFile {
   FileAt at;
 };
 OpenedFile OpenListedFile(const std::string& path,
-                          const std::function<std::string(const FileAt&)>& refuse = {});
+                          const std::function<std::string(const FileAt&, int fd)>& refuse = {});
 
 struct WholeFile {
   std::optional<std::string> bytes;  // empty when the file could not be read
@@ -48,9 +62,9 @@ struct WholeFile {
 
 // Reads the whole regular file at path (following symbolic links). Anything that is not a
 // regular file (a folder, a device, a FIFO) is refused without reading it, so nothing blocks.
-// refuse, when given, sees the opened file before anything of it is read: a reason it
-// returns refuses the file.
+// refuse, when given, sees the opened file (where it is, and its descriptor) before anything of
+// it is read: a reason it returns refuses the file.
 WholeFile ReadWholeFile(const std::string& path,
-                        const std::function<std::string(const FileAt&)>& refuse = {});
+                        const std::function<std::string(const FileAt&, int fd)>& refuse = {});
 
 }  // namespace orvela

@@ -14,10 +14,8 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <set>
 #include <system_error>
 #include <thread>
-#include <tuple>
 #include <utility>
 
 #include "base/error.h"
@@ -29,6 +27,7 @@
 #include "conversion/detect/display_name.h"
 #include "conversion/detect/encoding_guard.h"
 #include "conversion/pipeline/charset_tag.h"
+#include "conversion/pipeline/met_files.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/transcode/transcoder.h"
 
@@ -471,14 +470,22 @@ std::size_t ThreadsFor(const RunOptions& options, std::size_t files) {
 
 RunReport RunConversion(const std::vector<std::string>& paths, const Conversion& conversion,
                         const RunOptions& options) {
-  // Files met so far, by inode and by name in their folder: a file rewritten through a new file
-  // has a new inode, and may be met again under its old name.
-  std::set<std::pair<dev_t, ino_t>> files;
-  std::set<std::tuple<dev_t, ino_t, std::string>> names;
-  auto refuse = [&](const FileAt& at) -> std::string {
-    const bool newInode = files.emplace(at.st.st_dev, at.st.st_ino).second;
-    const bool newName = names.emplace(at.folderStat.st_dev, at.folderStat.st_ino, at.name).second;
-    if (!newInode || !newName) return kSameFileAsBefore;
+  // With one thread each file is read as it is reached, and progress follows its pieces; with
+  // more, files ahead are made meanwhile, and progress counts the files finished and what is
+  // read of the one to finish next.
+  const std::size_t threads = ThreadsFor(options, paths.size());
+  const bool serial = threads == 1;
+  // Room for the descriptors of the files made ahead, each with its folder, new file and copy.
+  MetFiles met(128 + 16 * threads);
+  auto refuse = [&](const FileAt& at, int fd) -> std::string {
+    switch (met.Meet(at, fd)) {
+      case MetFiles::Verdict::kSame:
+        return kSameFileAsBefore;
+      case MetFiles::Verdict::kUnsure:
+        return kMaybeSameFile;
+      case MetFiles::Verdict::kNew:
+        break;
+    }
     return {};
   };
   RunReport report;
@@ -489,11 +496,6 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     for (const std::string& path : paths) sizes.push_back(SizeOf(path));
     for (std::uint64_t size : sizes) progress.bytesTotal += size;
   }
-  // With one thread each file is read as it is reached, and progress follows its pieces; with
-  // more, files ahead are made meanwhile, and progress counts the files finished and what is
-  // read of the one to finish next.
-  const std::size_t threads = ThreadsFor(options, paths.size());
-  const bool serial = threads == 1;
   std::uint64_t before = 0;  // the bytes of the files before this one
   auto reached = [&](std::size_t n) {
     progress.bytesDone += n;
@@ -588,6 +590,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
               {path, std::string("未能保留原来的修改时间（") + std::strerror(errno) + "）"});
       }
     }
+    if (job.file.fd.valid()) met.Done(job.file.at);
     jobs.pop_front();
     if (options.progress) before += sizes[i];
     if (why && !why->empty()) {

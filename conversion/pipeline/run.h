@@ -20,6 +20,10 @@ struct LeftAlone {
 
 // The reason given for a file listed again, under the same or another name.
 inline constexpr const char* kSameFileAsBefore = "与前面列出的文件是同一个文件";
+// The reason given for a file met by the number of one listed before, when so many files were
+// listed that the run could no longer hold each open to vouch for its number.
+inline constexpr const char* kMaybeSameFile =
+    "打开的文件过多，无法确认是否与前面列出的文件是同一个文件";
 
 // A file converted with characters that the target lacks written as "?".
 struct QuestionMarked {

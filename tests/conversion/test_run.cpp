@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "base/error.h"
 #include "base/safe_rewrite.h"
+#include "base/unique_fd.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/run.h"
 #include "test_run_support.h"
@@ -222,6 +224,44 @@ TEST_F(RunTest, AFileReachedTwiceIsConvertedOnce) {
                 "编码转换完成！\n已转换 1 个文件，1 个文件未改动。\n\n以下文件未改动：\n" +
                     paths[1] + "：" + kSameFileAsBefore);
     }
+  }
+}
+
+// A run holds each file it meets open, so that its number cannot go to another file. Past the
+// descriptors it may hold (after raising its soft limit to the hard one) a file met again by a
+// number no longer held might be a new file that got the number: it is left alone, said so. A
+// name met again is still known by its folder, held from the first file on.
+TEST_F(RunTest, PastTheFilesItMayHoldOpenARunLeavesAFileItCannotTellApartAlone) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 100; ++i) {
+    paths.push_back(dir / ("file" + std::to_string(i) + ".txt"));
+    WriteFile(paths.back(), "ascii, left as it is\n");  // not rewritten: every file stays held
+  }
+  const std::string hard = dir / "hard.txt";
+  ASSERT_EQ(::link(paths.back().c_str(), hard.c_str()), 0);
+  const std::vector<std::string> again = {paths.front(), hard, paths.back()};
+  struct Case {
+    rlim_t soft, hard;
+    std::string reasons;  // of the three listed again
+  } cases[] = {
+      {200, 200, std::string(kSameFileAsBefore) + "|" + kMaybeSameFile + "|" + kSameFileAsBefore},
+      {200, 400,
+       std::string(kSameFileAsBefore) + "|" + kSameFileAsBefore + "|" + kSameFileAsBefore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.soft);
+    const testing::ChildEnd end = testing::InChild([&] {
+      const struct rlimit limit = {c.soft, c.hard};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("cannot limit descriptors");
+      std::vector<std::string> listed = paths;
+      listed.insert(listed.end(), again.begin(), again.end());
+      const RunReport report = RunConversion(listed, ConversionMode::RbGB2Big5, {.threads = 1});
+      std::string reasons;
+      for (const FileOutcome& file : report.files)
+        if (!file.reason.empty()) reasons += (reasons.empty() ? "" : "|") + file.reason;
+      return reasons;
+    });
+    EXPECT_EQ(end.output, c.reasons);
   }
 }
 
@@ -551,6 +591,35 @@ TEST_F(RunTest, APreviewOfAHalfWrittenFileChangesNothing) {
                 "：将转换（原编码 GBK）；上次转换被中断，将从副本恢复原文件后转换");
   EXPECT_TRUE(ReadFile(path) == halfWritten);
   EXPECT_TRUE(ReadFile(copy) == Gbk(simplified));
+}
+
+// A copy beside a file that another run holds is that run's, at work, not what a kill left: the
+// file is left to it, by a run and a preview alike, and nothing is restored or removed.
+TEST_F(RunTest, ACopyBesideAFileAnotherRunIsRewritingIsLeftToThatRun) {
+  std::string simplified;
+  for (int i = 0; i < 600; ++i) simplified += kSimplified;
+  const std::string path = dir / "file.txt", copy = dir / ".file.txt.orvela-recovery";
+  WriteFile(path, Gbk(simplified));
+  ASSERT_EQ(::link(path.c_str(), (dir / "link.txt").c_str()), 0);
+  testing::ChildEnd end = testing::InChild([&] {
+    SetRewriteHookForTesting([&](RewriteStep step, const std::string&) {
+      if (step == RewriteStep::kHalfWritten) ::raise(SIGKILL);
+    });
+    RunConversion({path}, ConversionMode::RbGB2Utf8, {});
+    return std::string("not killed");
+  });
+  ASSERT_EQ(end.signal, SIGKILL) << end.output;
+  const std::string halfWritten = ReadFile(path);
+  UniqueFd otherRun(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(otherRun.get(), LOCK_EX), 0);
+  for (bool dryRun : {false, true}) {
+    SCOPED_TRACE(dryRun);
+    RunReport report = RunConversion({path}, ConversionMode::RbGB2Utf8, {.dryRun = dryRun});
+    ASSERT_EQ(report.files.size(), 1u);
+    EXPECT_EQ(report.files[0].reason, kReplacedOrChanged);
+    EXPECT_TRUE(ReadFile(path) == halfWritten);
+    EXPECT_TRUE(ReadFile(copy) == Gbk(simplified));
+  }
 }
 
 // The file is reached through its folder, so a path is never rebuilt into an absolute one that
