@@ -566,14 +566,11 @@ TEST_F(RunTest, AfterAKilledRunAFileChangedSinceIsLeftAloneWithItsCopy) {
   }
 }
 
-// A preview over a half-written file tells what the run would do, from the original the copy
-// holds, and changes nothing.
-TEST_F(RunTest, APreviewOfAHalfWrittenFileChangesNothing) {
-  std::string simplified;
-  for (int i = 0; i < 600; ++i) simplified += kSimplified;
-  const std::string path = dir / "file.txt", copy = dir / ".file.txt.orvela-recovery";
-  WriteFile(path, Gbk(simplified));
-  ASSERT_EQ(::link(path.c_str(), (dir / "link.txt").c_str()), 0);
+// The file, holding text and hard-linked so that it is rewritten in place, after a run
+// converting it to UTF-8 was killed half-way through writing: what it then holds.
+std::string HalfWrittenByAKill(const std::string& path, const std::string& text) {
+  WriteFile(path, text);
+  EXPECT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
   testing::ChildEnd end = testing::InChild([&] {
     SetRewriteHookForTesting([&](RewriteStep step, const std::string&) {
       if (step == RewriteStep::kHalfWritten) ::raise(SIGKILL);
@@ -581,8 +578,18 @@ TEST_F(RunTest, APreviewOfAHalfWrittenFileChangesNothing) {
     RunConversion({path}, ConversionMode::RbGB2Utf8, {});
     return std::string("not killed");
   });
-  ASSERT_EQ(end.signal, SIGKILL) << end.output;
-  const std::string halfWritten = ReadFile(path);
+  EXPECT_EQ(end.signal, SIGKILL) << end.output;
+  return ReadFile(path);
+}
+
+// A preview over a half-written file tells what the run would do, from the original the copy
+// holds, and changes nothing.
+TEST_F(RunTest, APreviewOfAHalfWrittenFileChangesNothing) {
+  std::string simplified;
+  for (int i = 0; i < 600; ++i) simplified += kSimplified;
+  const std::string path = dir / "file.txt", copy = dir / ".file.txt.orvela-recovery";
+  const std::string halfWritten = HalfWrittenByAKill(path, Gbk(simplified));
+  ASSERT_FALSE(HasFailure());
   RunOptions preview;
   preview.dryRun = true;
   RunReport report = RunConversion({path}, ConversionMode::RbGB2Utf8, preview);
@@ -599,17 +606,8 @@ TEST_F(RunTest, ACopyBesideAFileAnotherRunIsRewritingIsLeftToThatRun) {
   std::string simplified;
   for (int i = 0; i < 600; ++i) simplified += kSimplified;
   const std::string path = dir / "file.txt", copy = dir / ".file.txt.orvela-recovery";
-  WriteFile(path, Gbk(simplified));
-  ASSERT_EQ(::link(path.c_str(), (dir / "link.txt").c_str()), 0);
-  testing::ChildEnd end = testing::InChild([&] {
-    SetRewriteHookForTesting([&](RewriteStep step, const std::string&) {
-      if (step == RewriteStep::kHalfWritten) ::raise(SIGKILL);
-    });
-    RunConversion({path}, ConversionMode::RbGB2Utf8, {});
-    return std::string("not killed");
-  });
-  ASSERT_EQ(end.signal, SIGKILL) << end.output;
-  const std::string halfWritten = ReadFile(path);
+  const std::string halfWritten = HalfWrittenByAKill(path, Gbk(simplified));
+  ASSERT_FALSE(HasFailure());
   UniqueFd otherRun(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(otherRun.get(), LOCK_EX), 0);
   for (bool dryRun : {false, true}) {
