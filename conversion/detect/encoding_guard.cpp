@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "conversion/detect/detector.h"
@@ -228,6 +230,18 @@ struct UnitScan {
   HanziScore score;
   TextEvidence evidence;  // of the double-byte units
 
+  // Adds up units' counts summed in their fields.
+  void Add(std::uint32_t sums) {
+    const long pairs = sums >> kPairsAt & kField;
+    score.hanzi += pairs;
+    evidence.chars += pairs;
+    score.common += sums >> kCommonAt & kField;
+    evidence.simplified += sums >> kSimplifiedAt & kField;
+    evidence.traditional += sums >> kTraditionalAt & kField;
+    evidence.implausible += sums >> kImplausibleAt & kField;
+    breaks += sums >> kBreaksAt & kField;
+  }
+
   void Weigh(std::uint8_t f) {
     evidence.simplified += (f & kSimplified) != 0;
     evidence.traditional += (f & kTraditional) != 0;
@@ -241,14 +255,7 @@ struct UnitScan {
     std::uint32_t sums = 0;  // of units' counts, not yet added up
     unsigned added = 0;
     auto flush = [&] {
-      const long pairs = sums >> kPairsAt & kField;
-      score.hanzi += pairs;
-      evidence.chars += pairs;
-      score.common += sums >> kCommonAt & kField;
-      evidence.simplified += sums >> kSimplifiedAt & kField;
-      evidence.traditional += sums >> kTraditionalAt & kField;
-      evidence.implausible += sums >> kImplausibleAt & kField;
-      breaks += sums >> kBreaksAt & kField;
+      Add(sums);
       sums = 0;
       added = 0;
     };
@@ -420,6 +427,98 @@ void Finish(Scan& scan, std::string& carry) {
   scan(reinterpret_cast<const unsigned char*>(carry.data()), carry.size(), true);
   carry.clear();
 }
+
+// Two code pages' readings of the same bytes in one pass, as far as they see the same units
+// and none that the slow path must take (an invalid or private-use one), leaving at least the
+// last byte: the bytes taken, which each reads on from alone.
+std::size_t ReadTogether(UnitScan& a, UnitScan& b, const unsigned char* p, std::size_t n) {
+  const std::uint32_t* countsA = a.unit.counts.data();
+  const std::uint32_t* countsB = b.unit.counts.data();
+  std::uint32_t sumsA = 0, sumsB = 0;  // not yet added up
+  unsigned added = 0;
+  std::size_t breaks = 0;  // in runs of ASCII
+  auto add = [&](std::uint32_t sumA, std::uint32_t sumB, unsigned units) {
+    sumsA += sumA;
+    sumsB += sumB;
+    added += units;
+    if (added > kUnitsPerFlush) {
+      a.Add(sumsA);
+      b.Add(sumsB);
+      sumsA = sumsB = 0;
+      added = 0;
+    }
+  };
+  std::size_t i = 0;
+  while (n - i >= 2) {
+    if (n - i >= 8) {
+      const std::uint16_t u0 = LoadTwoBytes(p + i), u1 = LoadTwoBytes(p + i + 2),
+                          u2 = LoadTwoBytes(p + i + 4), u3 = LoadTwoBytes(p + i + 6);
+      const std::uint32_t a0 = countsA[u0], a1 = countsA[u1], a2 = countsA[u2], a3 = countsA[u3];
+      const std::uint32_t b0 = countsB[u0], b1 = countsB[u1], b2 = countsB[u2], b3 = countsB[u3];
+      const std::uint32_t sumA = a0 + a1 + a2 + a3, sumB = b0 + b1 + b2 + b3;
+      if ((sumA >> kPairsAt & kField) == 4 && (sumB >> kPairsAt & kField) == 4 &&
+          !((a0 | a1 | a2 | a3) & a.flags) && !((b0 | b1 | b2 | b3) & b.flags)) {
+        add(sumA, sumB, 4);
+        i += 8;
+        continue;
+      }
+      if (p[i] < 0x80) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p + i, 8);
+        if (const unsigned ascii = LeadingAscii(eight); ascii > 1) {
+          breaks += LineBreaksIn(eight, ascii);
+          i += ascii;
+          continue;
+        }
+      }
+    }
+    const std::uint16_t u = LoadTwoBytes(p + i);
+    const std::uint32_t c = countsA[u], d = countsB[u];
+    // A pair in one reading and not in the other: from here the two go apart.
+    if (((c ^ d) >> kPairsAt & 1) || (c & a.flags) || (d & b.flags)) break;
+    add(c, d, 1);
+    i += 1 + (c >> kPairsAt & 1);
+  }
+  a.Add(sumsA);
+  b.Add(sumsB);
+  for (UnitScan* scan : {&a, &b}) {
+    scan->breaks += breaks;
+    scan->offset += i;
+  }
+  return i;
+}
+
+// Continue for two code pages' readings at once, together where they can be.
+void ContinueTogether(UnitScan& a, std::string& carryA, UnitScan& b, std::string& carryB,
+                      std::string_view piece) {
+  auto bytes = [](std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); };
+  // Where in piece each reads on from, once what it left before is complete; none: it holds
+  // the whole piece as its carry still.
+  auto resume = [&](UnitScan& scan, std::string& carry) -> std::optional<std::size_t> {
+    if (carry.empty()) return 0;
+    const std::string joined = carry + std::string(piece.substr(0, 8));
+    const std::size_t used = scan(bytes(joined), joined.size(), false);
+    if (used < carry.size()) {
+      carry = joined.substr(used);
+      return std::nullopt;
+    }
+    const std::size_t from = used - carry.size();
+    carry.clear();
+    return from;
+  };
+  std::optional<std::size_t> fromA = resume(a, carryA), fromB = resume(b, carryB);
+  if (fromA && fromB && *fromA == *fromB && *fromA < piece.size()) {
+    const std::size_t together = ReadTogether(a, b, bytes(piece) + *fromA, piece.size() - *fromA);
+    *fromA += together;
+    *fromB += together;
+  }
+  for (auto [scan, carry, from] :
+       {std::tuple{&a, &carryA, fromA}, std::tuple{&b, &carryB, fromB}}) {
+    if (!from) continue;
+    const std::size_t used = (*scan)(bytes(piece) + *from, piece.size() - *from, false);
+    carry->assign(piece.substr(*from + used));
+  }
+}
 }  // namespace
 
 // For a UTF-8 source, own and others read the text as GBK and as Big5: the evidence
@@ -516,8 +615,7 @@ void EncodingGuard::Feed(std::string_view piece) {
     s.ascii = std::all_of(piece.begin(), piece.end(), [](char c) { return (c & 0x80) == 0; });
   Continue(s.utf8, s.utf8Carry, piece);
   if (s.legacyScans) {
-    Continue(s.own, s.ownCarry, piece);
-    Continue(s.others, s.othersCarry, piece);
+    ContinueTogether(s.own, s.ownCarry, s.others, s.othersCarry, piece);
   } else if (s.utf8.invalid > 0) {
     s.legacyScans = true;
     const std::size_t base = s.fed - s.recent.size();
@@ -525,8 +623,7 @@ void EncodingGuard::Feed(std::string_view piece) {
         {s.utf8.asciiEnd, s.utf8.firstInvalid - std::min(s.utf8.firstInvalid, kLookBack), base});
     const std::string joined = s.recent + std::string(piece);
     const std::string_view rest = std::string_view(joined).substr(from - base);
-    Continue(s.own, s.ownCarry, rest);
-    Continue(s.others, s.othersCarry, rest);
+    ContinueTogether(s.own, s.ownCarry, s.others, s.othersCarry, rest);
     std::string().swap(s.recent);
   } else {
     s.recent.append(piece.substr(piece.size() - std::min(piece.size(), kRecent)));

@@ -161,6 +161,37 @@ TEST(EncodingGuard, PiecesOfAnySizeGiveTheWholeTextsVerdict) {
     }
 }
 
+// The two code pages' readings go on together only while they see the same units: where
+// one reads a pair and the other two bytes apart, or a unit is invalid, each reads on alone.
+// The invalid units are counted and placed exactly, wherever that happens.
+TEST(EncodingGuard, InvalidUnitsAreCountedWhereTheReadingsPart) {
+  // GBK's 0x81 0x80 is a pair that Big5 reads as two bytes alone; 0x81 0x7F
+  // is no unit in GBK.
+  const std::string gbkParting = std::string("\x81\x80") + "\x81\x80 x";
+  struct Case {
+    std::string before;  // then the invalid units
+    std::string invalid;
+    long count;
+  } cases[] = {
+      {Gbk(kTraditional), "\x81\x7F", 1},
+      {Gbk(Repeat(kTraditional, 3)) + gbkParting, "\x81\x7F", 1},
+      {gbkParting + Gbk(kSimplified), "\x81\x7F\x81\x7F", 2},
+      {Gbk(kSimplified) + "ab\ncd", "\x81\x7F" + Gbk("中文") + "\x81\x7F", 2},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.before + c.invalid + Gbk(kSimplified);
+    const std::string expected = "含有 " + std::to_string(c.count) +
+                                 " 处 GBK 中无效的字节序列，第一处位于第 " +
+                                 std::to_string(c.before.size()) + " 字节";
+    for (std::size_t at = 0; at <= text.size(); at += 7) {
+      EncodingGuard guard(kGbk);
+      guard.Feed(std::string_view(text).substr(0, at));
+      guard.Feed(std::string_view(text).substr(at));
+      EXPECT_EQ(guard.Verdict(), expected) << c.before << " cut at " << at;
+    }
+  }
+}
+
 bool HoldsPrivateUse(const std::string& utf8) {
   // U+E000-U+F8FF: EE 80 80 to EF A3 BF.
   for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
