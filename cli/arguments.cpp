@@ -16,6 +16,7 @@ constexpr const char* kUsageHead =
     "       orvela-convert --detect FILE...\n"
     "       orvela-convert -r [--include PATTERN]... [--exclude PATTERN]... OPTION... FILE...\n"
     "       orvela-convert [--dry-run | -n] [--json] [--keep-time | -k] [-j N] OPTION... FILE...\n"
+    "       orvela-convert --dict FILE... OPTION... FILE... | -\n"
     "       orvela-convert --help | --version\n"
     "\n"
     "Converts each FILE in place, in the order given. With '-' converts standard input\n"
@@ -33,6 +34,18 @@ constexpr const char* kUsageTail =
     "Simplified and traditional characters are converted by phrase, as OpenCC's s2tw\n"
     "and tw2s do (头发 -> 頭髮, 皇后 stays 皇后); --by-char maps each character on its\n"
     "own, whatever its neighbours.\n"
+    "\n"
+    "--dict FILE adds the user's own dictionary to a conversion between simplified and\n"
+    "traditional (a mode that has one, or --s2t or --t2s), not with --by-char. FILE is\n"
+    "UTF-8 text in OpenCC's text format: a line per entry, the word, a tab, and the\n"
+    "replacement (of several, space-separated, the first); lines starting with '#' and\n"
+    "blank lines are skipped. Its words come first: where one begins, the longest wins\n"
+    "over the configuration's own phrases, and its replacement is written as it is. A\n"
+    "word mapped to itself is kept (豆干<TAB>豆干 keeps 豆干 from becoming 豆乾). --dict\n"
+    "may be repeated; a later FILE wins on equal words. A FILE that cannot be read, is\n"
+    "not UTF-8, or has a line without a tab, word or replacement stops the run before\n"
+    "anything is converted, naming the FILE and line, status 1:\n"
+    "  orvela-convert --mode utf8s2t --dict words.txt notes.txt\n"
     "\n"
     "A file that is not text in the mode's source encoding is left alone with the\n"
     "reason: invalid byte sequences, a byte-order mark of another encoding, UTF-8 text\n"
@@ -233,6 +246,10 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       if (slot) return Bad(std::string(option) + " given more than once");
       slot = OptionValue(args, i, option);
       if (!slot) return Bad(std::string(option) + " needs an encoding");
+    } else if (IsOption(arg, "--dict")) {
+      std::optional<std::string> file = OptionValue(args, i, "--dict");
+      if (!file) return Bad("--dict needs a FILE");
+      parsed.dictionaries.push_back(std::move(*file));
     } else if (arg == "--s2t" || arg == "--t2s") {
       if (chinese) return Bad("--s2t and --t2s given together or twice");
       chinese = arg == "--s2t" ? &kS2tw : &kTw2s;
@@ -245,7 +262,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   const bool stdinNamed =
       std::find(parsed.files.begin(), parsed.files.end(), "-") != parsed.files.end();
   if (parsed.action == Action::kDetect) {
-    if (haveMode || from || to || chinese) return Bad("--detect takes no conversion");
+    if (haveMode || from || to || chinese || !parsed.dictionaries.empty())
+      return Bad("--detect takes no conversion");
     if (parsed.dryRun || parsed.json || parsed.keepTime)
       return Bad("--detect takes no --dry-run, --json or --keep-time");
     if (parsed.files.empty()) return Bad("no FILE given");
@@ -269,6 +287,15 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     parsed.conversion = Composed(source, chinese, *target);
   } else {
     return Bad(from || chinese ? "no --to given" : "no --mode given");
+  }
+  if (!parsed.dictionaries.empty()) {
+    if (!parsed.conversion.chinese)
+      return Bad(
+          "--dict needs a conversion between simplified and traditional (--s2t, --t2s, "
+          "or a mode that has one)");
+    // By character, the tables map each character whatever the dictionaries say.
+    if (parsed.mapping == CharMapping::kByCharacter)
+      return Bad("--dict cannot be combined with --by-char");
   }
   if (parsed.files.empty()) return Bad("no FILE given");
   if (stdinNamed && parsed.files.size() > 1) return Bad("'-' cannot be combined with files");

@@ -17,15 +17,16 @@ struct Arguments {
   Conversion conversion = RowOf(ConversionMode::RbGB2GBK);
   bool alterCharsetTag = true;
   CharMapping mapping = CharMapping::kPhrases;
-  bool force = false;                // convert without the encoding check
-  bool quiet = false;                // no progress line on a terminal
-  bool dryRun = false;               // read, check and report; write nothing
-  bool json = false;                 // the report as JSON Lines; human text to standard error
-  bool keepTime = false;             // converted files keep their times
-  std::size_t threads = 0;           // -j: threads that make files ahead; 0 for every core
-  bool recursive = false;            // folders among the files are walked
-  std::vector<std::string> include;  // the types a walk takes, else the window's list
-  std::vector<std::string> exclude;  // types a walk leaves out all the same
+  bool force = false;                     // convert without the encoding check
+  bool quiet = false;                     // no progress line on a terminal
+  bool dryRun = false;                    // read, check and report; write nothing
+  bool json = false;                      // the report as JSON Lines; human text to standard error
+  bool keepTime = false;                  // converted files keep their times
+  std::size_t threads = 0;                // -j: threads that make files ahead; 0 for every core
+  bool recursive = false;                 // folders among the files are walked
+  std::vector<std::string> include;       // the types a walk takes, else the window's list
+  std::vector<std::string> exclude;       // types a walk leaves out all the same
+  std::vector<std::string> dictionaries;  // --dict: the user's, in the order given
   std::vector<std::string> files;
   std::string problem;  // what is wrong, for kBadUsage
 };

@@ -15,6 +15,7 @@
 #include "cli/detect_files.h"
 #include "cli/json_report.h"
 #include "cli/progress_line.h"
+#include "conversion/chinese/user_conversion.h"
 #include "conversion/pipeline/run.h"
 #include "conversion/pipeline/stream_filter.h"
 #include "folders/argument_walk.h"
@@ -85,9 +86,13 @@ int main(int argc, char** argv) {
       break;
   }
   try {
+    // A dictionary that cannot be used stops the run before anything is converted.
+    Conversion conversion = args.conversion;
+    if (!args.dictionaries.empty())
+      conversion.chinese = &WithUserDictionary(*conversion.chinese, args.dictionaries);
     if (args.action == cli::Action::kFilter) {
       const FilterOutcome outcome =
-          FilterStream(args.conversion, args.mapping, !args.force, STDIN_FILENO, STDOUT_FILENO);
+          FilterStream(conversion, args.mapping, !args.force, STDIN_FILENO, STDOUT_FILENO);
       if (outcome.refused) {
         std::cerr << "orvela-convert: -: " << *outcome.refused << '\n';
         return kNotAllConverted;
@@ -107,7 +112,7 @@ int main(int argc, char** argv) {
       // The JSON report streams as files are done; the text report waits for the end.
       RunReport jsonSoFar;
       jsonSoFar.dryRun = args.dryRun;
-      const Encoding& target = *args.conversion.target;
+      const Encoding& target = *conversion.target;
       if (args.json)
         options.fileDone = [&](const FileOutcome& file) {
           std::cout << cli::FileLine(file, target) << '\n';
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
       }
       RunReport report;
       try {
-        report = RunConversion(found.files, args.conversion, options);
+        report = RunConversion(found.files, conversion, options);
       } catch (const std::exception& e) {
         WriteAll(STDERR_FILENO, line.Clear());
         if (args.json) std::cout << cli::SummaryLine(jsonSoFar, kStopped, e.what()) << '\n';

@@ -12,13 +12,14 @@
 #include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/phrase_engine.h"
+#include "conversion/chinese/user_conversion.h"
 #include "conversion/chinese/utf8_units.h"
 
 namespace orvela {
 
 namespace {
 const ConversionChain& ChainOf(const ChineseConversion& conversion) {
-  return ChainFromConfig(conversion.config);
+  return conversion.user ? UserChainOf(conversion) : ChainFromConfig(conversion.config);
 }
 
 const ByteTable& ByCharacter(const ChineseConversion& conversion) {
@@ -31,7 +32,8 @@ struct Engine {
   std::unique_ptr<PhraseEngine<Utf8Units>> utf8;
 };
 
-using EngineKey = std::tuple<std::string, CharMapping, const Encoding*, const Encoding*>;
+using EngineKey =
+    std::tuple<std::string, const UserDictionary*, CharMapping, const Encoding*, const Encoding*>;
 
 const Engine& EngineFor(const ChineseConversion& conversion, CharMapping mapping,
                         const Encoding& encoding, const Encoding& fit) {
@@ -39,7 +41,7 @@ const Engine& EngineFor(const ChineseConversion& conversion, CharMapping mapping
   static std::map<EngineKey, std::unique_ptr<Engine>> engines;
   std::lock_guard<std::mutex> lock(mutex);
   std::unique_ptr<Engine>& engine =
-      engines[{std::string(conversion.config), mapping, &encoding, &fit}];
+      engines[{std::string(conversion.config), conversion.user, mapping, &encoding, &fit}];
   if (engine) return *engine;
   engine = std::make_unique<Engine>();
   const ConversionChain& chain = ChainOf(conversion);

@@ -13,10 +13,14 @@ namespace orvela {
 // character for character.
 enum class CharMapping { kPhrases, kByCharacter };
 
+struct UserDictionary;
+
 struct ChineseConversion {
   std::string_view config;        // OpenCC's configuration file, without ".json"
   bool toTraditional;             // which script the by-character tables write
   std::string_view caption = {};  // how the window offers it
+  // Entries that come before the configuration's own (user_conversion.h); nullptr: none.
+  const UserDictionary* user = nullptr;
 };
 
 inline constexpr ChineseConversion kS2tw{"s2tw", true, "简体转为繁体"};
