@@ -44,13 +44,21 @@ TEST(Arguments, RecursiveCollectsIncludesAndExcludes) {
   EXPECT_FALSE(ParseArguments({"--to", "utf-8", "dir"}).recursive);
 }
 
+TEST(Arguments, DictsAreKeptInTheOrderGiven) {
+  const Arguments parsed = ParseArguments(
+      {"--dict", "a.txt", "--mode", "utf8s2t", "--dict=b.txt", "--dict", "a.txt", "f"});
+  EXPECT_EQ(parsed.action, Action::kConvertFiles);
+  EXPECT_EQ(parsed.dictionaries, (std::vector<std::string>{"a.txt", "b.txt", "a.txt"}));
+  EXPECT_EQ(parsed.files, std::vector<std::string>{"f"});
+}
+
 TEST(Arguments, HelpAndVersionNameEveryOption) {
   EXPECT_EQ(ParseArguments({"--version"}).action, Action::kVersion);
   EXPECT_EQ(VersionLine(), "orvela-convert " ORVELA_VERSION);
   const std::string usage = Usage();
   for (const char* option :
        {"--mode", "--no-charset-tag", "--by-char", "--force", "--quiet", "-q", "--detect", "--help",
-        "--version", "-r", "--recursive", "--include", "--exclude"})
+        "--version", "-r", "--recursive", "--include", "--exclude", "--dict"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -155,6 +155,16 @@ TEST(OrvelaConvert, BadUsageExitsWithTwoAndTouchesNothing) {
        "--exclude 'txt' matches no file: a PATTERN is * or *.EXT"},
       {{"--to", "utf-8", "-r", "--include=*.tar.gz", dir.path().string()},
        "--include '*.tar.gz' matches no file: a PATTERN is * or *.EXT"},
+      {{"--mode", "gb2utf8", "--dict", file, file},
+       "--dict needs a conversion between simplified and traditional (--s2t, --t2s, or a mode "
+       "that has one)"},
+      {{"--to", "utf-8", "--dict=" + file, file},
+       "--dict needs a conversion between simplified and traditional (--s2t, --t2s, or a mode "
+       "that has one)"},
+      {{"--mode", "gb2big5", file, "--dict"}, "--dict needs a FILE"},
+      {{"--mode", "gb2big5", "--by-char", "--dict", file, file},
+       "--dict cannot be combined with --by-char"},
+      {{"--detect", "--dict", file, file}, "--detect takes no conversion"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -502,6 +512,54 @@ TEST(OrvelaConvert, FiltersStandardInputWithoutTheCharsetStep) {
   o = Convert({"--mode", "gbk2gb", "-"}, "");
   EXPECT_EQ(o.exit, 0);
   EXPECT_EQ(o.out, "");
+}
+
+TEST(OrvelaConvert, DictComesBeforeTheConfigurationsWords) {
+  testing::TempDir dir;
+  const std::string words = dir / "words.txt", more = dir / "more.txt", file = dir / "a.txt";
+  WriteFile(words, "# 我的词典\n豆干\t豆腐\n麦旋风\t冰炫風\n");
+  WriteFile(more, "豆干\t豆干\n");
+  const std::string text = "买豆干和麦旋风。\n";
+  WriteFile(file, text);
+  Outcome o = Convert({"--mode", "utf8s2t", "--dict", words, "--dict=" + more, file});
+  EXPECT_EQ(o.exit, 0) << o.err;
+  EXPECT_EQ(ReadFile(file), "買豆干和冰炫風。\n");
+
+  o = Convert({"--to", "big5", "--s2t", "--dict", words, "-"}, Gbk(text));
+  EXPECT_EQ(o.exit, 0) << o.err;
+  EXPECT_EQ(o.out, Big5("買豆腐和冰炫風。\n"));
+}
+
+// A dictionary that cannot be used stops the run before anything is converted.
+TEST(OrvelaConvert, ADictThatCannotBeUsedConvertsNothing) {
+  testing::TempDir dir;
+  const std::string good = dir / "good.txt", file = dir / "a.txt";
+  WriteFile(good, "豆干\t豆干\n");
+  struct Case {
+    std::string dictionary, error;
+  } cases[] = {
+      {"", "Cannot open file " + (dir / "none.txt") + ": No such file or directory"},
+      {"豆干\t豆干\n" + Gbk("麦旋风\t冰炫風") + "\n",
+       "词典文件 " + (dir / "none.txt") + " 第 2 行不是 UTF-8 文本"},
+      {"\n豆干 豆干\n", "词典文件 " + (dir / "none.txt") + " 第 2 行没有制表符分隔词语和替换词"},
+      {"\t豆干\n", "词典文件 " + (dir / "none.txt") + " 第 1 行的词语为空"},
+      {"豆干\t\n", "词典文件 " + (dir / "none.txt") + " 第 1 行的替换词为空"},
+  };
+  for (const Case& c : cases) {
+    const std::string bad = dir / "none.txt";
+    std::filesystem::remove(bad);
+    if (!c.dictionary.empty()) WriteFile(bad, c.dictionary);
+    WriteFile(file, "买豆干\n");
+    Outcome o = Convert({"--mode", "utf8s2t", "--dict", good, "--dict", bad, file});
+    EXPECT_EQ(o.exit, 1) << c.error;
+    EXPECT_EQ(o.out, "") << c.error;
+    EXPECT_EQ(o.err, "orvela-convert: " + c.error + "\n");
+    EXPECT_EQ(ReadFile(file), "买豆干\n") << c.error;
+    o = Convert({"--mode", "utf8s2t", "--dict", bad, "-"}, "买豆干\n");
+    EXPECT_EQ(o.exit, 1) << c.error;
+    EXPECT_EQ(o.out, "") << c.error;
+    EXPECT_EQ(o.err, "orvela-convert: " + c.error + "\n");
+  }
 }
 
 // --to with each file's encoding found: a mixed folder goes to UTF-8 in one run with status
