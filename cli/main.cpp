@@ -7,15 +7,18 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "cli/arguments.h"
 #include "cli/detect_files.h"
 #include "cli/json_report.h"
 #include "cli/progress_line.h"
 #include "conversion/chinese/user_conversion.h"
+#include "conversion/pipeline/dictionary_fit.h"
 #include "conversion/pipeline/run.h"
 #include "conversion/pipeline/stream_filter.h"
 #include "folders/argument_walk.h"
@@ -90,6 +93,7 @@ int main(int argc, char** argv) {
     Conversion conversion = args.conversion;
     if (!args.dictionaries.empty())
       conversion.chinese = &WithUserDictionary(*conversion.chinese, args.dictionaries);
+    if (std::optional<std::string> misfit = DictionaryMisfit(conversion)) throw Error(*misfit);
     if (args.action == cli::Action::kFilter) {
       const FilterOutcome outcome =
           FilterStream(conversion, args.mapping, !args.force, STDIN_FILENO, STDOUT_FILENO);

@@ -22,8 +22,10 @@ std::u32string Decoded(std::string_view bytes) {
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto end = p + bytes.size();
   while (p < end) {
-    char32_t c;
-    p += DecodeUtf8(p, end, &c);
+    char32_t c = 0;
+    const unsigned n = DecodeUtf8(p, end, &c);
+    if (n == 0) break;  // only valid text comes here
+    p += n;
     out += c;
   }
   return out;
@@ -33,7 +35,7 @@ bool IsUtf8(std::string_view bytes) {
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto end = p + bytes.size();
   while (p < end) {
-    char32_t c;
+    char32_t c = 0;
     const unsigned n = DecodeUtf8(p, end, &c);
     if (n == 0) return false;
     p += n;

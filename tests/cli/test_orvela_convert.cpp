@@ -562,6 +562,51 @@ TEST(OrvelaConvert, ADictThatCannotBeUsedConvertsNothing) {
   }
 }
 
+// A replacement that changes a word's length is written as it stands: in a conversion that
+// writes it in a code page lacking one of its characters, the dictionary is refused before
+// anything is converted, where UTF-8 takes it.
+TEST(OrvelaConvert, ADictReplacementTheCodePagesLackIsRefused) {
+  testing::TempDir dir;
+  const std::string words = dir / "words.txt", file = dir / "a.txt";
+  struct Case {
+    std::vector<std::string> conversion;
+    std::string entry, in, out, error;
+  } cases[] = {
+      {{"--mode", "gb2big5"},
+       "麦旋风\t冰炫风🍦",
+       Gbk("麦旋风\n"),
+       "",
+       "词典中“麦旋风”的替换词“冰炫风🍦”含有 GBK 中没有的字符，请改用 UTF-8 转换"},
+      {{"--mode", "gb2big5"},
+       "麦旋风\t冰炫风了",
+       Gbk("麦旋风\n"),
+       "",
+       "词典中“麦旋风”的替换词“冰炫风了”含有 Big5 中没有的字符，请改用 UTF-8 转换"},
+      {{"--to", "big5", "--s2t"},
+       "麦旋风\t冰炫风🍦",
+       Gbk("麦旋风\n"),
+       "",
+       "词典中“麦旋风”的替换词“冰炫风🍦”含有 GBK 中没有的字符，请改用 UTF-8 转换"},
+      {{"--mode", "utf8s2t"}, "麦旋风\t冰炫风🍦", "麦旋风\n", "冰炫风🍦\n", ""},
+      {{"--mode", "gb2big5"}, "麦旋风\t冰炫風", Gbk("麦旋风\n"), Big5("冰炫風\n"), ""},
+  };
+  for (const Case& c : cases) {
+    WriteFile(words, c.entry + "\n");
+    WriteFile(file, c.in);
+    std::vector<std::string> args = c.conversion;
+    args.insert(args.end(), {"--dict", words, file});
+    const Outcome o = Convert(args);
+    if (c.error.empty()) {
+      EXPECT_EQ(o.exit, 0) << c.entry << o.err;
+      EXPECT_EQ(ReadFile(file), c.out) << c.entry;
+    } else {
+      EXPECT_EQ(o.exit, 1) << c.entry;
+      EXPECT_EQ(o.err, "orvela-convert: " + c.error + "\n");
+      EXPECT_EQ(ReadFile(file), c.in) << c.entry;
+    }
+  }
+}
+
 // --to with each file's encoding found: a mixed folder goes to UTF-8 in one run with status
 // 0, the report naming each file's encoding; a second run writes nothing, status 0 too.
 TEST(OrvelaConvert, ToUtf8ConvertsAMixedFolderInOneRun) {
