@@ -591,7 +591,8 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
       }
     }
     if (job.file.fd.valid()) met.Done(job.file.at);
-    jobs.pop_front();
+    const Resumed resumed = job.resumed;
+    jobs.pop_front();  // job is gone from here on
     if (options.progress) before += sizes[i];
     if (why && !why->empty()) {
       outcome.status = FileStatus::kLeftAlone;
@@ -609,7 +610,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
       if (found)
         report.found.push_back({path, SourceFoundText(*found, conversion, !why, options.dryRun)});
     }
-    outcome.note = ResumedNote(job.resumed, outcome.status, options.dryRun);
+    outcome.note = ResumedNote(resumed, outcome.status, options.dryRun);
     if (!outcome.note.empty()) report.resumed.push_back({path, outcome.note});
     if (options.fileDone) options.fileDone(outcome);
     report.files.push_back(std::move(outcome));
