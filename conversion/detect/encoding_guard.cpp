@@ -168,6 +168,18 @@ constexpr std::uint32_t kInvalidFlag = 1u << 30, kPrivateFlag = 1u << 31;
 // Units summed before a field could overflow; a sum adds at most four.
 constexpr unsigned kUnitsPerFlush = kField - 4;
 
+// Four units at p as if each were a pair: their counts summed, when all four are pairs and none
+// has one of flags, which the slow path must see. The flags' carries run off the top, clear
+// of the fields.
+std::optional<std::uint32_t> FourPairs(const std::uint32_t* counts, const unsigned char* p,
+                                       std::uint32_t flags) {
+  const std::uint32_t c0 = counts[LoadTwoBytes(p)], c1 = counts[LoadTwoBytes(p + 2)],
+                      c2 = counts[LoadTwoBytes(p + 4)], c3 = counts[LoadTwoBytes(p + 6)];
+  const std::uint32_t sum = c0 + c1 + c2 + c3;
+  if ((sum >> kPairsAt & kField) != 4 || ((c0 | c1 | c2 | c3) & flags)) return std::nullopt;
+  return sum;
+}
+
 std::uint32_t CountsOf(std::uint8_t f, bool lineBreak) {
   auto field = [&](std::uint8_t bit, unsigned at) { return (f & bit ? 1u : 0u) << at; };
   return field(kPair, kPairsAt) | field(kCommon, kCommonAt) | field(kSimplified, kSimplifiedAt) |
@@ -269,15 +281,9 @@ struct UnitScan {
     while (i < n) {
       if (i + 1 < n) {
         if (n - i >= 8) {
-          // Mostly double-byte text: four units at once as if each were a pair, taken when
-          // they are pairs that hold a character.
-          const std::uint32_t c0 = counts[LoadTwoBytes(p + i)],
-                              c1 = counts[LoadTwoBytes(p + i + 2)],
-                              c2 = counts[LoadTwoBytes(p + i + 4)],
-                              c3 = counts[LoadTwoBytes(p + i + 6)];
-          const std::uint32_t sum = c0 + c1 + c2 + c3;
-          if ((sum >> kPairsAt & kField) == 4 && !((c0 | c1 | c2 | c3) & flags)) {
-            add(sum, 4);
+          // Mostly double-byte text: four units at once.
+          if (const std::optional<std::uint32_t> sum = FourPairs(counts, p + i, flags)) {
+            add(*sum, 4);
             i += 8;
             continue;
           }
@@ -451,14 +457,10 @@ std::size_t ReadTogether(UnitScan& a, UnitScan& b, const unsigned char* p, std::
   std::size_t i = 0;
   while (n - i >= 2) {
     if (n - i >= 8) {
-      const std::uint16_t u0 = LoadTwoBytes(p + i), u1 = LoadTwoBytes(p + i + 2),
-                          u2 = LoadTwoBytes(p + i + 4), u3 = LoadTwoBytes(p + i + 6);
-      const std::uint32_t a0 = countsA[u0], a1 = countsA[u1], a2 = countsA[u2], a3 = countsA[u3];
-      const std::uint32_t b0 = countsB[u0], b1 = countsB[u1], b2 = countsB[u2], b3 = countsB[u3];
-      const std::uint32_t sumA = a0 + a1 + a2 + a3, sumB = b0 + b1 + b2 + b3;
-      if ((sumA >> kPairsAt & kField) == 4 && (sumB >> kPairsAt & kField) == 4 &&
-          !((a0 | a1 | a2 | a3) & a.flags) && !((b0 | b1 | b2 | b3) & b.flags)) {
-        add(sumA, sumB, 4);
+      const std::optional<std::uint32_t> sumA = FourPairs(countsA, p + i, a.flags);
+      const std::optional<std::uint32_t> sumB = sumA ? FourPairs(countsB, p + i, b.flags) : sumA;
+      if (sumA && sumB) {
+        add(*sumA, *sumB, 4);
         i += 8;
         continue;
       }
