@@ -683,14 +683,9 @@ void SaveFile(const std::string& path, std::string_view bytes) {
 }
 
 std::optional<std::string> RecoveryCopyOf(const FileAt& file) {
-  struct stat st;
-  const std::string beside = RecoveryName(file.name);
-  if (::fstatat(file.folder.get(), beside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    return file.folderShown + beside;
-  const std::string cache = CacheRecoveryFolder();
-  const std::string inCache = cache + "/" + CacheKey(file.st);
-  if (!cache.empty() && ::lstat(inCache.c_str(), &st) == 0) return inCache;
-  return std::nullopt;
+  const std::optional<RecoveryPlace> place = FindRecovery(file);
+  if (!place || !place->hasCopy) return std::nullopt;
+  return place->shownCopy;
 }
 
 void RemoveLeftoverOf(const FileAt& file) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "base/error.h"
 #include "conversion/encodings/utf8_chars.h"
@@ -16,31 +17,19 @@ Error BadLine(const std::string& file, std::size_t line, const std::string& what
   return Error("词典文件 " + file + " 第 " + std::to_string(line) + " 行" + what);
 }
 
-// The characters of a line known to be UTF-8.
-std::u32string Decoded(std::string_view bytes) {
+// The characters of a line; nullopt when it is not UTF-8.
+std::optional<std::u32string> Decoded(std::string_view bytes) {
   std::u32string out;
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto end = p + bytes.size();
   while (p < end) {
     char32_t c = 0;
     const unsigned n = DecodeUtf8(p, end, &c);
-    if (n == 0) break;  // only valid text comes here
+    if (n == 0) return std::nullopt;
     p += n;
     out += c;
   }
   return out;
-}
-
-bool IsUtf8(std::string_view bytes) {
-  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto end = p + bytes.size();
-  while (p < end) {
-    char32_t c = 0;
-    const unsigned n = DecodeUtf8(p, end, &c);
-    if (n == 0) return false;
-    p += n;
-  }
-  return true;
 }
 }  // namespace
 
@@ -54,16 +43,18 @@ std::vector<DictionaryEntry> ParseUserDictionary(std::string_view text, const st
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
     ++number;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!IsUtf8(line)) throw BadLine(file, number, "不是 UTF-8 文本");
-    if (line.empty() || line.starts_with('#')) continue;
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) throw BadLine(file, number, "没有制表符分隔词语和替换词");
+    const std::optional<std::u32string> chars = Decoded(line);
+    if (!chars) throw BadLine(file, number, "不是 UTF-8 文本");
+    const std::u32string_view entry = *chars;
+    if (entry.empty() || entry.starts_with(U'#')) continue;
+    const std::size_t tab = entry.find(U'\t');
+    if (tab == std::u32string_view::npos) throw BadLine(file, number, "没有制表符分隔词语和替换词");
     if (tab == 0) throw BadLine(file, number, "的词语为空");
     // OpenCC writes the first of the candidates.
-    std::string_view candidates = line.substr(tab + 1);
-    const std::string_view first = candidates.substr(0, candidates.find(' '));
+    const std::u32string_view candidates = entry.substr(tab + 1);
+    const std::u32string_view first = candidates.substr(0, candidates.find(U' '));
     if (first.empty()) throw BadLine(file, number, "的替换词为空");
-    entries.push_back({Decoded(line.substr(0, tab)), Decoded(first)});
+    entries.push_back({std::u32string(entry.substr(0, tab)), std::u32string(first)});
   }
   return entries;
 }

@@ -168,6 +168,18 @@ constexpr std::uint32_t kInvalidFlag = 1u << 30, kPrivateFlag = 1u << 31;
 // Units summed before a field could overflow; a sum adds at most four.
 constexpr unsigned kUnitsPerFlush = kField - 4;
 
+// The run of ASCII that leads the eight bytes at p, when it is longer than one byte: its
+// length, its line breaks added to breaks; else 0 (a single byte goes as any unit).
+unsigned AsciiRunAt(const unsigned char* p, std::size_t& breaks) {
+  if (p[0] >= 0x80) return 0;
+  std::uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  const unsigned ascii = LeadingAscii(eight);
+  if (ascii < 2) return 0;
+  breaks += LineBreaksIn(eight, ascii);
+  return ascii;
+}
+
 // Four units at p as if each were a pair: their counts summed, when all four are pairs and none
 // has one of flags, which the slow path must see. The flags' carries run off the top, clear
 // of the fields.
@@ -287,14 +299,9 @@ struct UnitScan {
             i += 8;
             continue;
           }
-          if (p[i] < 0x80) {
-            std::uint64_t eight;
-            std::memcpy(&eight, p + i, 8);
-            if (const unsigned ascii = LeadingAscii(eight); ascii > 1) {
-              breaks += LineBreaksIn(eight, ascii);
-              i += ascii;
-              continue;
-            }
+          if (const unsigned ascii = AsciiRunAt(p + i, breaks)) {
+            i += ascii;
+            continue;
           }
         }
         // One unit, whatever it is: ASCII, a pair or a byte alone.
@@ -464,14 +471,9 @@ std::size_t ReadTogether(UnitScan& a, UnitScan& b, const unsigned char* p, std::
         i += 8;
         continue;
       }
-      if (p[i] < 0x80) {
-        std::uint64_t eight;
-        std::memcpy(&eight, p + i, 8);
-        if (const unsigned ascii = LeadingAscii(eight); ascii > 1) {
-          breaks += LineBreaksIn(eight, ascii);
-          i += ascii;
-          continue;
-        }
+      if (const unsigned ascii = AsciiRunAt(p + i, breaks)) {
+        i += ascii;
+        continue;
       }
     }
     const std::uint16_t u = LoadTwoBytes(p + i);

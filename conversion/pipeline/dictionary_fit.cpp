@@ -1,21 +1,18 @@
 #include "conversion/pipeline/dictionary_fit.h"
 
-#include <unicode/unistr.h>
-
 #include <vector>
 
 #include "conversion/chinese/chinese_conversion.h"
 #include "conversion/chinese/user_dictionary.h"
+#include "conversion/encodings/utf8_chars.h"
 #include "conversion/transcode/transcoder.h"
 
 namespace orvela {
 
 namespace {
-std::string Utf8(const std::u32string& text) {
+std::string Utf8(std::u32string_view text) {
   std::string out;
-  icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
-                                static_cast<int32_t>(text.size()))
-      .toUTF8String(out);
+  AppendUtf8(text, out);
   return out;
 }
 }  // namespace

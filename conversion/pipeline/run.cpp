@@ -217,15 +217,15 @@ class ConvertedText : public NewText {
     source_ = conversion.source;
     const Encoding& source = *conversion.source;
     const Encoding& target = *conversion.target;
-    // A big file's pieces are converted on the cores the check aside leaves.
     PieceLimits limits = options_.pieces;
     // A small file is one piece: no room beyond it is made, nor cleared.
     limits.pieceSize =
         std::clamp(size_ + 1, std::min<std::size_t>(limits.pieceSize, 64 << 10), limits.pieceSize);
     if (size_ >= kSplitFrom) {
+      // A big file's pieces are converted on the cores the check aside leaves. Each piece in
+      // flight holds a few megabytes: a few at once keep a file's memory small on any number
+      // of cores.
       const std::size_t cores = Cores(options_);
-      // Each piece in flight holds a few megabytes: a few at once keep a file's memory small
-      // on any number of cores.
       limits.threads = std::min<std::size_t>(std::max<std::size_t>(cores, 2), kMostPiecesAtOnce) -
                        (checked ? 1 : 0);
     }
