@@ -59,7 +59,8 @@ template std::size_t Utf16Unit<std::endian::big>(const unsigned char*, const uns
 template <unsigned kLimit>
 std::size_t AfterByteBelow(std::string_view text, std::size_t from) {
   for (std::size_t cut = text.size(); cut > from; --cut)
-    if (static_cast<unsigned char>(text[cut - 1]) < kLimit) return cut;
+    if (const auto byte = static_cast<unsigned char>(text[cut - 1]); byte < kLimit && byte != '-')
+      return cut;
   return from;
 }
 template std::size_t AfterByteBelow<0x30>(std::string_view, std::size_t);
@@ -71,7 +72,8 @@ template <std::endian kOrder>
 std::size_t AfterUtf16UnitBelow0x40(std::string_view text, std::size_t from) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t cut = text.size() & ~std::size_t{1}; cut > from; cut -= 2)
-    if (LoadUtf16<kOrder>(p + cut - 2) < 0x40) return cut;
+    if (const std::uint16_t unit = LoadUtf16<kOrder>(p + cut - 2); unit < 0x40 && unit != '-')
+      return cut;
   return from;
 }
 template std::size_t AfterUtf16UnitBelow0x40<std::endian::little>(std::string_view, std::size_t);

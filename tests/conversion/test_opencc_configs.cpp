@@ -4,7 +4,6 @@
 // characters.
 #include <gtest/gtest.h>
 #include <unicode/utf8.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/opencc_reference.h"
 #include "base/error.h"
 #include "conversion/chinese/chinese_conversion.h"
 #include "conversion/chinese/opencc_config.h"
@@ -27,11 +27,11 @@
 namespace orvela {
 namespace {
 
-const opencc::SimpleConverter& OpenCC(const std::string& name) {
-  static std::map<std::string, std::unique_ptr<opencc::SimpleConverter>> converters;
+const testing::OpenccReference& OpenCC(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<testing::OpenccReference>> converters;
   auto& converter = converters[name];
   if (!converter)
-    converter = std::make_unique<opencc::SimpleConverter>(kOpenccDataDir + name + ".json");
+    converter = std::make_unique<testing::OpenccReference>(name);
   return *converter;
 }
 
@@ -61,6 +61,7 @@ const Config kConfigs[] = {
     {"s2twp", true, {}},         {"s2hk", true, {}},
     {"t2s", false, {"s2t"}},     {"tw2s", false, {"s2tw"}},
     {"tw2sp", false, {"s2twp"}}, {"hk2s", false, {"s2hk"}},
+    {"s2hkp", true, {}},         {"hk2sp", false, {"s2hkp"}},
     {"t2tw", true, {"s2t"}},     {"tw2t", true, {"s2tw"}},
     {"t2hk", true, {"s2t"}},     {"hk2t", true, {"s2hk"}},
     {"t2jp", false, {"s2t"}},    {"jp2t", true, {"s2t", "t2jp"}},
@@ -182,7 +183,7 @@ const Case kCases[] = {
     {"s2twp", "互联网", "網際網路"},
     {"s2twp", "U盘", "隨身碟"},
     {"s2twp", "插上U盘", "插上隨身碟"},
-    {"s2twp", "SQL注入", "SQL注入"},  // 注入 is a segment of its own
+    {"s2twp", "SQL注入", "SQL隱碼攻擊"},
     {"s2twp", "PN结", "PN接面"},
     {"tw2sp", "隨身碟", "U盘"},
     {"tw2sp", "SQL隱碼攻擊", "SQL注入"},
@@ -243,18 +244,22 @@ TEST(OpenccConfigs, MixesOfPhrasesOfOtherLengthsAsOpenCC) {
 TEST(OpenccConfigs, OneDictionaryWhereverItStands) {
   const ConversionChain &s2t = ChainFromConfig("s2t"), &s2twp = ChainFromConfig("s2twp");
   ASSERT_EQ(s2t.steps.size(), 1u);
-  ASSERT_EQ(s2twp.steps.size(), 3u);
+  ASSERT_EQ(s2twp.steps.size(), 2u);
+  // The union of the two phrase dictionaries is one, then the characters.
   EXPECT_EQ(s2t.steps[0].size(), 2u);
+  // s2t has no segmentation: its first member's keys segment alike.
   EXPECT_EQ(s2t.segmentation, s2t.steps[0][0]);
   EXPECT_EQ(s2twp.segmentation, s2t.segmentation);
   EXPECT_EQ(s2twp.steps[0], s2t.steps[0]);
-  EXPECT_NE(s2twp.steps[1][0], s2twp.steps[2][0]);
+  ASSERT_EQ(s2twp.steps[1].size(), 3u);
+  EXPECT_NE(s2twp.steps[1][0], s2twp.steps[1][1]);
+  EXPECT_EQ(s2twp.normalization, s2t.normalization);
   EXPECT_EQ(&ChainFromConfig("s2t"), &s2t);
 }
 
-// What the run relies on when it cuts text after any byte below 0x40: no key of any
-// configuration holds a character below U+0040.
-TEST(OpenccConfigs, NoKeyHoldsACharacterBelow0x40) {
+// What the run relies on when it cuts text after a byte below 0x40 other than '-': no key of
+// any configuration holds another character below U+0040.
+TEST(OpenccConfigs, NoKeyHoldsACharacterBelow0x40ButTheHyphen) {
   for (const Config& config : kConfigs) {
     const ConversionChain& chain = ChainFromConfig(config.name);
     std::vector<const PhraseDictionary*> dicts = {chain.segmentation};
@@ -262,7 +267,8 @@ TEST(OpenccConfigs, NoKeyHoldsACharacterBelow0x40) {
     for (const PhraseDictionary* dict : dicts) {
       ASSERT_FALSE(dict->Entries().empty()) << config.name;
       for (const DictionaryEntry& e : dict->Entries())
-        for (char32_t c : e.key) ASSERT_GE(c, 0x40u) << config.name << ": " << Utf8(e.key);
+        for (char32_t c : e.key)
+          ASSERT_TRUE(c >= 0x40 || c == '-') << config.name << ": " << Utf8(e.key);
     }
   }
 }
@@ -273,7 +279,7 @@ TEST(OpenccConfigs, AMissingConfigurationCannotBeOpened) {
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()),
-              std::string("Cannot open file ") + kOpenccDataDir + "no-such-config.json");
+              std::string("Cannot open file ") + OpenccDataFolder() + "no-such-config.json");
   }
 }
 

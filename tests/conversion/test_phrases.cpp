@@ -3,7 +3,6 @@
 // stretches where a character's form depends on its neighbours.
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/opencc_reference.h"
 #include "conversion/chinese/char_mapping.h"
 #include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
@@ -34,10 +34,10 @@ using testing::Gbk;
 using testing::Chars;
 using testing::Utf8;
 
-const opencc::SimpleConverter& OpenCC(const char* config) {
-  static opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json");
-  static opencc::SimpleConverter tw2s("/usr/share/opencc/tw2s.json");
-  static opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json");
+const testing::OpenccReference& OpenCC(const char* config) {
+  static testing::OpenccReference s2tw("s2tw");
+  static testing::OpenccReference tw2s("tw2s");
+  static testing::OpenccReference s2t("s2t");
   const std::string name = config;
   return name == "s2tw" ? s2tw : name == "tw2s" ? tw2s : s2t;
 }

@@ -3,11 +3,11 @@
 // converted only when the check is off.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/opencc_reference.h"
 #include "conversion/detect/encoding_guard.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/run.h"
@@ -36,8 +36,8 @@ struct Texts {
 };
 
 Texts Sample(const std::string& simplified) {
-  static opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json");
-  static opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json");
+  static testing::OpenccReference s2t("s2t");
+  static testing::OpenccReference s2tw("s2tw");
   return {simplified, s2t.Convert(simplified), s2tw.Convert(simplified)};
 }
 
