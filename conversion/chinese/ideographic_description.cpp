@@ -5,8 +5,7 @@ namespace orvela {
 namespace {
 // The sequence at text[*at] (any character is a part of its own); false when it is cut
 // short or too long.
-bool Consume(std::u32string_view text, std::size_t depthLeft, std::size_t* at,
-             std::size_t* chars) {
+bool Consume(std::u32string_view text, std::size_t depthLeft, std::size_t* at, std::size_t* chars) {
   if (*at >= text.size() || depthLeft == 0 || *chars >= kIdsMostChars) return false;
   ++*chars;
   const std::size_t arity = IdsArity(text[(*at)++]);

@@ -10,7 +10,9 @@ namespace orvela {
 
 // How many parts the operator c describes a character by; 0 when c is no operator.
 std::size_t IdsArity(char32_t c);
-inline bool IsIdsOperator(char32_t c) { return IdsArity(c) != 0; }
+inline bool IsIdsOperator(char32_t c) {
+  return IdsArity(c) != 0;
+}
 
 // The most characters a sequence may hold, and how deep operators may nest: a longer or
 // deeper one is no sequence.

@@ -1,23 +1,15 @@
 #include "conversion/chinese/opencc_config.h"
 
-#include <Config.hpp>
-#include <ConfigBasedConverter.hpp>
-#include <Conversion.hpp>
-#include <ConversionChain.hpp>
-#include <Converter.hpp>
-#include <Dict.hpp>
-#include <Exception.hpp>
-#include <Lexicon.hpp>
-#include <MaxMatchSegmentation.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/istreamwrapper.h>
 
 #include <algorithm>
-#include <exception>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,106 +20,147 @@
 namespace orvela {
 
 namespace {
-bool SameEntries(const std::vector<DictionaryEntry>& a, const std::vector<DictionaryEntry>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.key == y.key && x.value == y.value;
-  });
-}
+using Json = rapidjson::Value;
 
+// What a configuration asks that the program does not do; the file cannot be used then.
 struct Unsupported : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Every dictionary of every configuration loaded, once. A file named twice in a
-// configuration may be loaded as two objects; equal entries then give the same
-// dictionary, so the engines see the segmentation's dictionary in a step.
+const Json& Member(const Json& object, const char* name) {
+  if (!object.IsObject() || !object.HasMember(name)) throw Unsupported(std::string("no ") + name);
+  return object[name];
+}
+
+std::string String(const Json& object, const char* name) {
+  const Json& value = Member(object, name);
+  if (!value.IsString()) throw Unsupported(std::string(name) + " that is not a string");
+  return value.GetString();
+}
+
+const Json& Array(const Json& object, const char* name) {
+  const Json& value = Member(object, name);
+  if (!value.IsArray()) throw Unsupported(std::string(name) + " that is not a list");
+  return value;
+}
+
+// A dictionary whose forms many fonts cannot show: OpenCC's command line leaves it out of
+// the conversion steps (never out of the segmentation).
+bool MayOutputTofu(const Json& dict) {
+  return dict.HasMember("may_output_tofu") && dict["may_output_tofu"].IsBool() &&
+         dict["may_output_tofu"].GetBool();
+}
+
+bool IsUnion(const Json& group) {
+  if (!group.HasMember("match_policy")) return false;
+  const std::string policy = String(group, "match_policy");
+  if (policy == "union") return true;
+  if (policy == "short_circuit") return false;
+  throw Unsupported("the match_policy " + policy);
+}
+
+// Every dictionary the configurations name, read once, each file or union of files one
+// PhraseDictionary wherever it stands: the engines rely on the segmentation's dictionary
+// being the very one a step holds. Read with OpenCC's own library (opencc_dictionary.h);
+// OpenCC's converter itself is not built, as its matching tables would take more memory
+// than the conversion.
 class Dictionaries {
  public:
-  // A group answers with the first of its members that has a key at the position, its
-  // longest; a group of that kind inside it stands for its own members in its place. A
+  // OpenCC's group answers with the first of its members that has a key at the position,
+  // its longest; a group of that kind inside it stands for its own members in its place. A
   // union group answers with the longest key of all its members (the earlier member's on
-  // equal keys): that is one dictionary of their entries, the earlier one's kept.
-  void Flatten(const opencc::DictPtr& dict, std::vector<const PhraseDictionary*>& group) {
-    const std::list<opencc::DictPtr>* members = dict->GetDictGroupItems();
-    if (members && dict->GetMatchPolicy() == opencc::DictGroupMatchPolicy::ShortCircuit) {
-      for (const opencc::DictPtr& d : *members) Flatten(d, group);
+  // equal keys): one dictionary of their entries, the earlier one's kept.
+  void Flatten(const Json& dict, bool tofu, std::vector<const PhraseDictionary*>& group) {
+    if (!tofu && MayOutputTofu(dict)) return;
+    const std::string type = String(dict, "type");
+    if (type == "group" && !IsUnion(dict)) {
+      for (const Json& member : Array(dict, "dicts").GetArray()) Flatten(member, tofu, group);
       return;
     }
-    if (auto found = byObject_.find(dict.get()); found != byObject_.end()) {
-      group.push_back(found->second);
-      return;
-    }
-    std::vector<DictionaryEntry> entries;
-    std::unordered_set<std::u32string> keys;
-    Gather(dict, entries, keys);
-    const PhraseDictionary* ours = Owned(std::move(entries));
-    kept_.push_back(dict);  // its address stays its own
-    byObject_.emplace(dict.get(), ours);
-    group.push_back(ours);
+    std::vector<std::string> files;
+    Files(dict, tofu, files);
+    if (files.empty()) return;
+    std::string key;
+    for (const std::string& file : files) key += file + '\n';
+    std::unique_ptr<PhraseDictionary>& found = byFiles_[key];
+    if (!found) found = std::make_unique<PhraseDictionary>(Entries(files));
+    group.push_back(found.get());
   }
 
  private:
-  void Gather(const opencc::DictPtr& dict, std::vector<DictionaryEntry>& entries,
-              std::unordered_set<std::u32string>& keys) {
-    if (const std::list<opencc::DictPtr>* members = dict->GetDictGroupItems()) {
-      if (dict->GetMatchPolicy() != opencc::DictGroupMatchPolicy::Union)
-        throw Unsupported("a first-match group inside a union group");
-      for (const opencc::DictPtr& d : *members) Gather(d, entries, keys);
-      return;
+  // The files of a dictionary or of a union group, in order.
+  void Files(const Json& dict, bool tofu, std::vector<std::string>& files) {
+    if (!tofu && MayOutputTofu(dict)) return;
+    const std::string type = String(dict, "type");
+    if (type == "group") {
+      if (!IsUnion(dict)) throw Unsupported("a first-match group inside a union group");
+      for (const Json& member : Array(dict, "dicts").GetArray()) Files(member, tofu, files);
+    } else if (type == "ocd2") {
+      const std::string file = String(dict, "file");
+      if (!file.ends_with(".ocd2") || file.find('/') != std::string::npos)
+        throw Unsupported("the dictionary file " + file);
+      files.push_back(file.substr(0, file.size() - 5));
+    } else {
+      throw Unsupported("a dictionary of type " + type);
     }
-    for (DictionaryEntry& entry : EntriesOf(*dict->GetLexicon()))
-      if (keys.insert(entry.key).second) entries.push_back(std::move(entry));
   }
 
-  const PhraseDictionary* Owned(std::vector<DictionaryEntry> entries) {
-    for (const auto& known : owned_)
-      if (SameEntries(known->Entries(), entries)) return known.get();
-    owned_.push_back(std::make_unique<PhraseDictionary>(std::move(entries)));
-    return owned_.back().get();
+  static std::vector<DictionaryEntry> Entries(const std::vector<std::string>& files) {
+    if (files.size() == 1) return LoadOpenccEntries(files[0]);
+    std::vector<DictionaryEntry> entries;
+    std::unordered_set<std::u32string> keys;
+    for (const std::string& file : files)
+      for (DictionaryEntry& entry : LoadOpenccEntries(file))
+        if (keys.insert(entry.key).second) entries.push_back(std::move(entry));
+    return entries;
   }
 
-  std::vector<opencc::DictPtr> kept_;
-  std::unordered_map<const opencc::Dict*, const PhraseDictionary*> byObject_;
-  std::vector<std::unique_ptr<PhraseDictionary>> owned_;
+  std::map<std::string, std::unique_ptr<PhraseDictionary>> byFiles_;
 };
 
-std::vector<std::vector<const PhraseDictionary*>> Steps(const opencc::ConversionChainPtr& chain,
-                                                        Dictionaries& dictionaries) {
-  std::vector<std::vector<const PhraseDictionary*>> steps;
-  for (const opencc::ConversionPtr& conversion : chain->GetConversions())
-    dictionaries.Flatten(conversion->GetDict(), steps.emplace_back());
+using Steps = std::vector<std::vector<const PhraseDictionary*>>;
+
+// A list of {"dict": …}; a step whose dictionaries are all left out is no step.
+Steps StepsOf(const Json& list, Dictionaries& dictionaries) {
+  if (!list.IsArray()) throw Unsupported("a chain that is not a list");
+  Steps steps;
+  for (const Json& step : list.GetArray()) {
+    std::vector<const PhraseDictionary*> group;
+    dictionaries.Flatten(Member(step, "dict"), false, group);
+    if (!group.empty()) steps.push_back(std::move(group));
+  }
   return steps;
 }
 
-bool OneCharacterKeys(const PhraseDictionary* dict) { return dict->MaxLength() <= 1; }
+bool OneCharacterKeys(const PhraseDictionary* dict) {
+  return dict->MaxLength() <= 1;
+}
 
-ConversionChain Chain(const opencc::Converter& converter, Dictionaries& dictionaries) {
-  ConversionChain chain{nullptr, Steps(converter.GetConversionChain(), dictionaries)};
-  if (chain.steps.empty() || chain.steps[0].empty()) throw Unsupported("no conversion");
+ConversionChain ChainOf(const Json& config, Dictionaries& dictionaries) {
+  ConversionChain chain{nullptr, StepsOf(Member(config, "conversion_chain"), dictionaries)};
+  if (chain.steps.empty()) throw Unsupported("a configuration that converts nothing");
 
-  if (const opencc::SegmentationPtr segmentation = converter.GetSegmentation()) {
-    auto maxMatch = std::dynamic_pointer_cast<opencc::MaxMatchSegmentation>(segmentation);
-    if (!maxMatch) throw Unsupported("not a maximum-match segmentation");
+  if (config.HasMember("segmentation")) {
+    const Json& segmentation = config["segmentation"];
+    if (String(segmentation, "type") != "mmseg") throw Unsupported("a segmentation but mmseg");
     std::vector<const PhraseDictionary*> segmenting;
-    dictionaries.Flatten(maxMatch->GetDict(), segmenting);
+    dictionaries.Flatten(Member(segmentation, "dict"), true, segmenting);
     // Several would segment by the first that matches, not by the longest match.
     if (segmenting.size() != 1) throw Unsupported("segmentation over a first-match group");
     chain.segmentation = segmenting[0];
   } else {
     // The whole text as one segment, through one step whose members after the first have
     // keys of one character: that converts as segments of the first member's keys do, so
-    // its first member segments.
+    // the first member segments.
     if (chain.steps.size() != 1 ||
         !std::all_of(chain.steps[0].begin() + 1, chain.steps[0].end(), OneCharacterKeys))
       throw Unsupported("no segmentation before several steps or long keys");
     chain.segmentation = chain.steps[0][0];
   }
 
-  if (auto staged = dynamic_cast<const opencc::ConfigBasedConverter*>(&converter)) {
+  if (config.HasMember("normalization")) {
     // A text's characters mapped one by one, before the rest.
-    const opencc::ConverterPtr& normalizing = staged->GetNormalizationConverter();
-    std::vector<std::vector<const PhraseDictionary*>> steps =
-        Steps(normalizing->GetConversionChain(), dictionaries);
+    const Steps steps = StepsOf(config["normalization"], dictionaries);
     if (steps.size() != 1 || steps[0].size() != 1 || !OneCharacterKeys(steps[0][0]))
       throw Unsupported("a normalization other than one dictionary of characters");
     for (const DictionaryEntry& e : steps[0][0]->Entries())
@@ -138,22 +171,17 @@ ConversionChain Chain(const opencc::Converter& converter, Dictionaries& dictiona
 }
 
 ConversionChain Load(const std::string& path, Dictionaries& dictionaries) {
-  if (!std::ifstream(path)) throw Error("Cannot open file " + path);
+  std::ifstream file(path);
+  if (!file) throw Error("Cannot open file " + path);
+  rapidjson::IStreamWrapper stream(file);
+  rapidjson::Document config;
+  config.ParseStream(stream);
+  if (config.HasParseError() || !config.IsObject())
+    throw Error("Cannot open file " + path + ": not an OpenCC configuration");
   try {
-    // As OpenCC's own command line: without the dictionaries whose forms many fonts lack.
-    opencc::ConfigLoadOptions options;
-    options.includeTofuRiskDictionaries = false;
-    const opencc::ConverterPtr converter = opencc::Config().NewFromFile(
-        path, std::vector<std::string>{OpenccDataFolder()}, nullptr, options);
-    return Chain(*converter, dictionaries);
+    return ChainOf(config, dictionaries);
   } catch (const Unsupported& e) {
     throw Error("Cannot open file " + path + ": " + e.what() + " is not supported");
-  } catch (const Error&) {
-    throw;
-  } catch (const opencc::Exception& e) {
-    throw Error("Cannot open file " + path + ": " + e.what());
-  } catch (const std::exception& e) {
-    throw Error("Cannot open file " + path + ": " + e.what());
   }
 }
 }  // namespace

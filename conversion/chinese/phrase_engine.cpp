@@ -243,7 +243,8 @@ const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* fr
     CharAt<Units>(entries_, q, end, &c);
     const auto found = chainSegmentReach_.find(c);
     if (found == chainSegmentReach_.end()) return;
-    for (std::size_t i = 0; i < found->second && q < end; ++i) q += CharAt<Units>(entries_, q, end, &c);
+    for (std::size_t i = 0; i < found->second && q < end; ++i)
+      q += CharAt<Units>(entries_, q, end, &c);
     reach = std::max(reach, q);
   };
   extend(at);

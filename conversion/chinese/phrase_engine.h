@@ -87,7 +87,7 @@ class PhraseEngine {
   bool phrases_ = false;  // segmentation_ has keys
   // The bytes after a place that deciding on it may read: the longest key's and a load.
   std::size_t lookahead_ = 16;
-  Trie segmentation_;   // its keys and their conversions
+  Trie segmentation_;  // its keys and their conversions
   // The most characters a segmentation key the trie lacks goes on for, by its first.
   std::unordered_map<char32_t, std::size_t> chainSegmentReach_;
   Trie firstStepKeys_;  // the first step's own keys of several characters

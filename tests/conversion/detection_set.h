@@ -4,17 +4,16 @@
 // characters), GBK and UTF-8. Each file carries the answer the detector owes it.
 #pragma once
 
-
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "tests/support/opencc_reference.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/new_encodings_support.h"
 #include "tests/conversion/test_transforms_text.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela::testing {
 

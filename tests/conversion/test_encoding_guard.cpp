@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/opencc_reference.h"
 #include "conversion/detect/encoding_guard.h"
 #include "conversion/pipeline/mode_table.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {

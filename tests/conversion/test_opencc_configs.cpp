@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/opencc_reference.h"
 #include "base/error.h"
 #include "conversion/chinese/chinese_conversion.h"
 #include "conversion/chinese/opencc_config.h"
@@ -23,6 +22,7 @@
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
 #include "tests/conversion/utf8_reference.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {
@@ -30,8 +30,7 @@ namespace {
 const testing::OpenccReference& OpenCC(const std::string& name) {
   static std::map<std::string, std::unique_ptr<testing::OpenccReference>> converters;
   auto& converter = converters[name];
-  if (!converter)
-    converter = std::make_unique<testing::OpenccReference>(name);
+  if (!converter) converter = std::make_unique<testing::OpenccReference>(name);
   return *converter;
 }
 
@@ -235,6 +234,94 @@ TEST(OpenccConfigs, MixesOfPhrasesOfOtherLengthsAsOpenCC) {
       ASSERT_EQ(ThroughEngine(config, Utf8Descriptor(), text), theirs) << name << ": " << text;
       ASSERT_EQ(ThroughEngine(config, Cp936Descriptor(), testing::Gbk(text)), testing::Gbk(theirs))
           << name << ": " << text;
+    }
+  }
+}
+
+// What the current release does beyond plain phrases: compatibility ideographs normalized
+// before all else (車 U+F902, 郎 U+F92C, 兀 U+FA0C in GBK, 𥉉 U+2F8E0 above the BMP), a
+// description sequence kept whole where it begins (its parts unconverted, no phrase found
+// inside it, nested, cut short at the end, with ASCII parts), union dictionaries (the
+// longest key of either), phrases holding '-' and ASCII. Every offered configuration, over
+// code points, UTF-8 and GBK, as OpenCC's library.
+TEST(OpenccConfigs, WhatTheCurrentReleaseAddsAsOpenCC) {
+  const std::vector<std::string> texts = {
+      "汽\uF902和\uF92C中与汽車",
+      "\uFA0C头发\uFA0C",
+      "\U0002F8E0发财",
+      "⿰氵马上",
+      "马上⿰氵马上好",
+      "⿱⿰马马马上面条",
+      "头发⿰马",
+      "⿰",
+      "⿰a马上",
+      "⿰\n马上",
+      "⿲马马马马上",
+      "⿾马上⿿头发",
+      "里姆斯基-科萨科夫",
+      "SQL注入和U盘",
+      "控制台和鼠标",
+      "想象并包含游标",
+      "乾隆和乾燥",
+      "著名的他著",
+  };
+  for (const Config& config : kConfigs) {
+    for (const std::string& text : texts) {
+      std::string input = text;
+      for (const std::string& name : config.feed) input = OpenCC(name).Convert(input);
+      const std::string theirs = OpenCC(config.name).Convert(input);
+      EXPECT_EQ(Utf8(ConvertText(ChainFromConfig(config.name), Chars(input))), theirs)
+          << config.name << ": " << input;
+      EXPECT_EQ(ThroughEngine(config, Utf8Descriptor(), input), theirs)
+          << config.name << ": " << input;
+      EXPECT_EQ(ThroughEngine(config, Utf8Descriptor(), "前" + input + "后"),
+                OpenCC(config.name).Convert("前" + input + "后"))
+          << config.name << ": " << input;
+      try {
+        const std::string gbkIn = testing::Gbk(input), gbkOut = testing::Gbk(theirs);
+        EXPECT_EQ(ThroughEngine(config, Cp936Descriptor(), gbkIn), gbkOut)
+            << config.name << ", GBK: " << input;
+      } catch (const std::runtime_error&) {
+        // GBK lacks the input or OpenCC's output.
+      }
+    }
+  }
+}
+
+// Random texts of those pieces, cut wherever the step says it may be: each piece converted
+// alone gives the whole text's bytes, which are OpenCC's.
+TEST(OpenccConfigs, PiecesCutWhereTheStepSaysGiveOpenCCsWholeText) {
+  const std::vector<std::string> pieces = {
+      "\uF902", "\uF92C", "汽车",     "⿰",   "氵",        "马上", "头发", "软件",
+      "鼠标",   "互联网", "里姆斯基", "-",    "科萨科夫",  "SQL",  "注入", "U盘",
+      "乾隆",   "著名",   "的",       "了",   "網際網路",  "滑鼠", "\n",   " ",
+      "，",     "⿱",     "面条",     "发财", "\U0002F8E0"};
+  unsigned seed = 11;
+  for (const char* name : {"s2twp", "tw2sp", "s2t", "t2s", "s2hkp"}) {
+    const Config config{name, name[0] == 's', {}};
+    const TextStep step = ChineseStep(ChineseConversion{name, config.toTraditional},
+                                      CharMapping::kPhrases, Utf8Descriptor(), Utf8Descriptor());
+    ASSERT_TRUE(step.cut) << name;
+    for (int round = 0; round < 20; ++round) {
+      std::string text;
+      while (text.size() < 3000) {
+        seed = seed * 1103515245 + 12345;
+        text += pieces[(seed >> 16) % pieces.size()];
+      }
+      std::string whole, parts;
+      step.append(text, whole);
+      ASSERT_EQ(whole, OpenCC(name).Convert(text)) << name;
+      std::string_view rest = text;
+      int cuts = 0;
+      while (!rest.empty()) {
+        const std::size_t cut = step.cut(rest);
+        const std::size_t taken = cut == 0 ? rest.size() : cut;
+        step.append(rest.substr(0, taken), parts);
+        rest.remove_prefix(taken);
+        cuts += cut != 0;
+      }
+      EXPECT_GT(cuts, 0) << name;
+      ASSERT_TRUE(parts == whole) << name << ": " << text;
     }
   }
 }

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/opencc_reference.h"
 #include "conversion/chinese/char_map_table.h"
 #include "conversion/chinese/gbk_units.h"
-#include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/opencc_config.h"
+#include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/phrase_engine.h"
 #include "conversion/chinese/utf8_units.h"
 #include "conversion/encodings/encoding.h"
@@ -22,6 +21,7 @@
 #include "tests/conversion/code_points.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {
@@ -158,8 +158,12 @@ TEST(PhraseEngine, LongGrowthHasRoom) {
     }
 }
 
-const ConversionChain& S2twp() { return ChainFromConfig("s2twp"); }
-const ConversionChain& Tw2sp() { return ChainFromConfig("tw2sp"); }
+const ConversionChain& S2twp() {
+  return ChainFromConfig("s2twp");
+}
+const ConversionChain& Tw2sp() {
+  return ChainFromConfig("tw2sp");
+}
 
 // Ours in cp936 against the chain's characters: as many, and the same wherever cp936
 // and the code page the text goes on to hold the chain's.

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/opencc_reference.h"
 #include "conversion/chinese/char_mapping.h"
 #include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
@@ -22,6 +21,7 @@
 #include "tests/conversion/code_points.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {

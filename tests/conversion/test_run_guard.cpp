@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/opencc_reference.h"
 #include "conversion/detect/encoding_guard.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/run.h"
 #include "tests/conversion/every_mode.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_run_support.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/opencc_reference.h"
 #include "conversion/chinese/char_mapping.h"
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
@@ -17,6 +16,7 @@
 #include "conversion/transcode/utf8_codepage.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_run_support.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/opencc_reference.h"
 #include "conversion/chinese/char_mapping.h"
 #include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
@@ -18,6 +17,7 @@
 #include "tests/conversion/by_character.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/utf8_reference.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {
@@ -273,8 +273,8 @@ TEST(Utf8Phrases, PiecesCutAfterEveryByteBelow0x40GiveTheWholeTextsBytes) {
 }
 
 // What the above relies on: no key of any dictionary of either chain holds a character
-// below U+0040 but '-' (里姆斯基-科萨科夫). And maximum-match segmentation is over phrases only: a key of one
-// character would make its own segment.
+// below U+0040 but '-' (里姆斯基-科萨科夫). And maximum-match segmentation is over phrases only: a
+// key of one character would make its own segment.
 TEST(Utf8Phrases, NoKeyHoldsACharacterBelow0x40) {
   for (const ConversionChain* chain : {&ChainFromConfig("s2tw"), &ChainFromConfig("tw2s")}) {
     std::vector<const PhraseDictionary*> dicts = {chain->segmentation};
