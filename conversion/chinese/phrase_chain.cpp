@@ -23,6 +23,8 @@ PhraseDictionary::PhraseDictionary(std::vector<DictionaryEntry> entries)
     } else {
       longKeys_.emplace(e.key, e.value);
       set(opensLong_, e.key[0]);
+      std::size_t& longest = longestFrom_[e.key[0]];
+      longest = std::max(longest, e.key.size());
       for (char32_t c : e.key) set(inLong_, c);
     }
   }
@@ -32,7 +34,7 @@ std::optional<PhraseDictionary::Match> PhraseDictionary::LongestPrefix(
     std::u32string_view text) const {
   if (text.empty()) return std::nullopt;
   if (OpensLongKey(text[0]))
-    for (std::size_t n = std::min(maxLength_, text.size()); n > 1; --n)
+    for (std::size_t n = std::min(longestFrom_.find(text[0])->second, text.size()); n > 1; --n)
       if (auto found = longKeys_.find(text.substr(0, n)); found != longKeys_.end())
         return Match{n, found->second};
   if (!Test(hasOne_, text[0])) return std::nullopt;

@@ -48,6 +48,8 @@ class PhraseDictionary {
   std::vector<DictionaryEntry> entries_;
   std::unordered_map<std::u32string, std::u32string, Hash, std::equal_to<>> longKeys_;
   std::unordered_map<char32_t, std::u32string> oneChar_;
+  // The longest key each character begins, of those that begin one of several characters.
+  std::unordered_map<char32_t, std::size_t> longestFrom_;
   // Bit sets over every code point: lookups of the many characters that no key
   // holds end there.
   using Bits = std::vector<std::uint64_t>;

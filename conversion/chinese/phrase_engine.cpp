@@ -41,6 +41,16 @@ std::size_t KeyCount(const std::vector<const PhraseDictionary*>& dicts) {
   return keys;
 }
 
+// The keys the engine looks for in the text itself: the first step's own, and the forms of
+// later steps' own keys in the text (about one each).
+std::size_t LookedForKeyCount(const ConversionChain& chain) {
+  std::size_t keys = KeyCount(FirstStepOwn(chain));
+  for (std::size_t k = 1; k < chain.steps.size(); ++k)
+    for (const PhraseDictionary* dict : chain.steps[k])
+      if (dict != chain.segmentation) keys += dict->Entries().size();
+  return keys;
+}
+
 // Every character that a key of the chain holds: any other keeps itself in every step,
 // clean.
 struct HeldChars {
@@ -93,6 +103,66 @@ bool Quiet(const ConversionChain& chain, char32_t c) {
   }
   return true;
 }
+
+// The forms in the text of each later step's own long keys. Between phrases a character goes
+// through the steps before on its own, so a key of step k meets the text where its characters
+// stand as characters that those steps make into the key's, one by one. Each form goes to
+// `form`; a key of more forms than kMostForms gives the characters that may become its first
+// to `tooMany` instead. A key of the segmentation's dictionary in a later step needs forms only
+// where a step before changes one of its characters: as it stands, the segmentation would
+// have found it.
+template <class Form, class TooMany>
+void LaterStepKeys(const ConversionChain& chain, const HeldChars& held, Form form,
+                   TooMany tooMany) {
+  constexpr std::size_t kMostForms = 256;
+  // Before step k: the held characters that become each character, and those changed.
+  std::vector<std::unordered_map<char32_t, std::vector<char32_t>>> into(chain.steps.size());
+  std::vector<std::unordered_set<char32_t>> changedInto(chain.steps.size());
+  for (char32_t c : held.chars) {
+    std::u32string x(1, c);
+    for (std::size_t k = 1; k < chain.steps.size(); ++k) {
+      x = ConvertStep(chain.steps[k - 1], x);
+      if (x.size() != 1) break;  // its stretch goes to the chain anyway
+      into[k][x[0]].push_back(c);
+      if (x[0] != c) changedInto[k].insert(x[0]);
+    }
+  }
+  for (std::size_t k = 1; k < chain.steps.size(); ++k)
+    for (const PhraseDictionary* dict : chain.steps[k]) {
+      const bool segmenting = dict == chain.segmentation;
+      for (const DictionaryEntry& e : dict->Entries()) {
+        if (e.key.size() < 2) continue;
+        if (segmenting && std::none_of(e.key.begin(), e.key.end(),
+                                       [&](char32_t x) { return changedInto[k].contains(x); }))
+          continue;
+        std::vector<std::vector<char32_t>> choices;
+        std::size_t forms = 1;
+        for (char32_t x : e.key) {
+          std::vector<char32_t> ways;
+          if (auto found = into[k].find(x); found != into[k].end()) ways = found->second;
+          if (!held.Has(x)) ways.push_back(x);  // kept by every step
+          forms *= ways.size();
+          choices.push_back(std::move(ways));
+          if (forms == 0 || forms > kMostForms) break;
+        }
+        if (forms == 0) continue;  // never in the text
+        if (forms > kMostForms) {
+          for (char32_t c : choices[0]) tooMany(c);
+          continue;
+        }
+        // Every form, as an odometer over the choices.
+        std::vector<std::size_t> pick(choices.size(), 0);
+        std::u32string text(choices.size(), 0);
+        for (;;) {
+          for (std::size_t i = 0; i < choices.size(); ++i) text[i] = choices[i][pick[i]];
+          form(text);
+          std::size_t i = 0;
+          while (i < pick.size() && ++pick[i] == choices[i].size()) pick[i++] = 0;
+          if (i == pick.size()) break;
+        }
+      }
+    }
+}
 }  // namespace
 
 template <class Units>
@@ -109,7 +179,7 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
     : chain_(chain),
       units_(std::move(units)),
       segmentation_(byCharacter ? 0 : chain.segmentation->Entries().size()),
-      firstStepKeys_(byCharacter ? 0 : KeyCount(FirstStepOwn(chain))) {
+      firstStepKeys_(byCharacter ? 0 : LookedForKeyCount(chain)) {
   const HeldChars held(chain);
   if (byCharacter) {
     units_.Fill(entries_, held.chars, [&](std::uint32_t code, char32_t c) {
@@ -136,6 +206,9 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
     // What is left: a character that a step changes into one that a later step's long
     // keys hold, a long key of a later step's own, and a character that a step makes
     // into several (or none).
+    // A later step's long key is looked for in the text too, in each form the steps before
+    // it can leave as that key (LaterStepKeys); where there are too many forms, the stretch
+    // of any character that may become the key's first goes to the chain.
     auto flags = [&](char32_t c) {
       Entry f = 0;
       std::u32string x(1, c);
@@ -143,8 +216,8 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
       for (std::size_t k = 0; k < chain.steps.size(); ++k) {
         for (const PhraseDictionary* dict : chain.steps[k]) {
           if (dict->OpensLongKey(x[0]))
-            f |= kNotClean | (dict == chain.segmentation ? 0 : k == 0 ? kOpensStepKey : kSensitive);
-          if (changed && dict->InLongKey(x[0])) f |= kSensitive | kNotClean;
+            f |= kNotClean | (dict == chain.segmentation || k > 0 ? 0 : kOpensStepKey);
+          if (changed && dict->InLongKey(x[0])) f |= kNotClean;
         }
         std::u32string y = ConvertStep(chain.steps[k], x);
         if (y.size() != 1) return f | kSensitive | kNotClean;
@@ -195,12 +268,27 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
           leaveToChain(entry.key, false);
         }
       }
+    std::unordered_set<char32_t> laterKeyStarts, sensitiveStarts;
+    LaterStepKeys(
+        chain, held,
+        [&](const std::u32string& key) {
+          if (key.empty()) return;
+          if (units_.Key(key, codes, bytes)) {
+            firstStepKeys_.Insert(codes, bytes, {});
+            lookahead_ = std::max(lookahead_, bytes.size() + 16);
+            laterKeyStarts.insert(key[0]);
+          } else {
+            leaveToChain(key, false);
+          }
+        },
+        [&](char32_t first) { sensitiveStarts.insert(first); });
 
     auto entryOf = [&](std::uint32_t code, char32_t c) {
       if (!held.Has(c)) return units_.Write(code, c);
       const std::u32string o = Alone(chain, c);
       Entry e = (o.size() == 1 ? units_.Write(code, o[0]) : units_.Unconverted(code, c)) | flags(c);
-      if (chainKeyStarts.contains(c)) e |= kSensitive | kNotClean;
+      if (chainKeyStarts.contains(c) || sensitiveStarts.contains(c)) e |= kSensitive | kNotClean;
+      if (laterKeyStarts.contains(c)) e |= kOpensStepKey | kNotClean;
       if (segmentation_.Opens(code)) e |= kOpensPhrase;
       if (!Quiet(chain, c)) e |= kLoud;
       tracking_ = tracking_ || (e & (kSensitive | kOpensStepKey));

@@ -87,10 +87,20 @@ template <class Units>
 void PhraseTrie<Units>::Insert(std::span<const std::uint32_t> key, std::string_view bytes,
                                std::string_view output) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (static_cast<std::ptrdiff_t>(bytes.size()) < kHeadBytes)
-    filtered_ = false;
-  else
+  const std::ptrdiff_t missing = kHeadBytes - static_cast<std::ptrdiff_t>(bytes.size());
+  if (missing <= 0) {
     headFilter_.Set(ShortHead(p, p + bytes.size()));
+  } else if (missing == 1) {
+    // A key one byte short of a head (s2t's "PN结" in UTF-8): every head it may begin.
+    unsigned char head[8] = {};
+    std::memcpy(head, p, bytes.size());
+    for (unsigned next = 0; next < 256; ++next) {
+      head[bytes.size()] = static_cast<unsigned char>(next);
+      headFilter_.Set(Head(head));
+    }
+  } else {
+    filtered_ = false;
+  }
   if (key.size() > 2)
     tripleFilter_.Set(TripleKey(key[0], key[1], key[2]));
   else

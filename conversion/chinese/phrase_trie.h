@@ -57,10 +57,10 @@ class PhraseTrie {
   };
   // The longest key that the text at p begins with.
   Match LongestMatch(const unsigned char* p, const unsigned char* end) const {
-    if (filtered_) {
-      if (end - p < kHeadBytes) return {};
-      if (!headFilter_.Test(end - p >= 8 ? Head(p) : ShortHead(p, end))) return {};
-    }
+    // Fewer bytes than a head are walked: a key may be one byte short of one.
+    if (filtered_ && end - p >= kHeadBytes &&
+        !headFilter_.Test(end - p >= 8 ? Head(p) : ShortHead(p, end)))
+      return {};
     return Walk(p, end);
   }
   // LongestMatch for text at p that MayMatch let through.
@@ -137,8 +137,8 @@ class PhraseTrie {
   Match PhraseAt(std::uint64_t link, std::size_t length) const;
 
   std::vector<bool> opens_;  // by code
-  // Set while every key is kHeadBytes long at least, so that a key's first bytes can be
-  // tested before anything else.
+  // Set while every key is kHeadBytes long at least, or one byte short (its heads are every
+  // byte after it), so that a key's first bytes can be tested before anything else.
   bool filtered_ = true;
   Bits headFilter_, tripleFilter_;
   Bits pairKeyFilter_;           // the keys of two units

@@ -13,6 +13,7 @@
 #include "base/safe_rewrite.h"
 #include "conversion/detect/encoding_guard.h"
 #include "conversion/pipeline/charset_tag.h"
+#include "conversion/pipeline/chinese_choice.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/piece_converter.h"
 #include "conversion/pipeline/run.h"
@@ -159,6 +160,41 @@ TEST(PieceConverter, DescriptionSequencesAndHyphenedPhrasesConvertWhole) {
         ASSERT_EQ(out, whole) << page << " " << chinese->config << " piece size " << size;
       }
     }
+}
+
+// With the variants whose phrases change length (互联网 網際網路, U盘 隨身碟, and back), every
+// mode that converts characters gives in pieces of every size the bytes of the whole text at
+// once, the charset declaration rewritten as a whole page's.
+TEST(PieceConverter, LengthChangingVariantsGiveTheWholeTextsBytes) {
+  const ChineseVariants variants{&kS2twp, &kTw2sp};
+  const std::string simplified = "我用鼠标上互联网，插上U盘。";
+  const std::string taiwan = "我用滑鼠上網際網路，插上隨身碟。";
+  for (ConversionMode mode : testing::EveryMode()) {
+    const Conversion conversion = WithVariants(RowOf(mode), variants);
+    if (!conversion.chinese) continue;
+    const bool traditional = !conversion.chinese->toTraditional;
+    std::string text = Source(mode);
+    const std::string words = traditional ? taiwan : simplified;
+    text.insert(text.find('\n') + 1,
+                std::string(*conversion.source == Utf8Descriptor()    ? words
+                            : conversion.source == &Cp950Descriptor() ? Big5(words)
+                                                                      : Gbk(words)) +
+                    "\n");
+    auto convert = [&](const Conversion& c, PieceLimits limits) {
+      std::string out;
+      PieceConverter converter(c, CharMapping::kPhrases, CharsetRewriteOf(c, true), limits);
+      auto sink = [&](std::string_view piece) { out += piece; };
+      converter.Push(text, sink);
+      converter.Finish(sink);
+      return out;
+    };
+    const std::string whole = convert(conversion, {});
+    ASSERT_NE(whole, convert(RowOf(mode), {}))
+        << RowOf(mode).name << ": the variant made no change";
+    for (std::size_t size = 1; size <= text.size() + 1; ++size)
+      ASSERT_EQ(convert(conversion, {.pieceSize = size}), whole)
+          << RowOf(mode).name << " piece size " << size;
+  }
 }
 
 // Pieces converted on several threads at once are delivered in order: the same bytes, and
