@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
+#include "conversion/chinese/cached_engine.h"
 #include "conversion/chinese/char_map_table.h"
 #include "conversion/chinese/gbk_units.h"
 #include "conversion/chinese/opencc_config.h"
@@ -24,6 +26,20 @@ const ConversionChain& ChainOf(const ChineseConversion& conversion) {
 
 const ByteTable& ByCharacter(const ChineseConversion& conversion) {
   return conversion.toTraditional ? Sc2TcTable() : Tc2ScTable();
+}
+
+// The configuration's chain, loaded at the first call: after it, a call costs an atomic load,
+// however many threads convert stretches that need the chain.
+ChainSource Once(std::string config) {
+  struct Loaded {
+    std::once_flag once;
+    const ConversionChain* chain = nullptr;
+  };
+  auto loaded = std::make_shared<Loaded>();
+  return [loaded, config = std::move(config)]() -> const ConversionChain& {
+    std::call_once(loaded->once, [&] { loaded->chain = &ChainFromConfig(config); });
+    return *loaded->chain;
+  };
 }
 
 // An engine, built at first use and kept for the program's life.
@@ -44,16 +60,25 @@ const Engine& EngineFor(const ChineseConversion& conversion, CharMapping mapping
       engines[{std::string(conversion.config), conversion.user, mapping, &encoding, &fit}];
   if (engine) return *engine;
   engine = std::make_unique<Engine>();
-  const ConversionChain& chain = ChainOf(conversion);
   const bool phrases = mapping == CharMapping::kPhrases;
+  // The user's dictionary makes its own small build; a configuration's engine is cached, and
+  // its chain loaded only when a stretch of text needs it.
+  ChainSource chain = [&conversion]() -> const ConversionChain& { return ChainOf(conversion); };
+  if (!conversion.user) chain = Once(std::string(conversion.config));
+  auto make = [&](const auto& units) {
+    using Engine = PhraseEngine<std::decay_t<decltype(units)>>;
+    if (conversion.user)
+      return std::make_unique<Engine>(phrases ? Engine(chain, units)
+                                              : Engine::ByCharacter(chain, units));
+    const std::string name = std::string(conversion.config) +
+                             (phrases ? "-phrases-" : "-by-char-") + std::string(encoding.id) +
+                             "-" + std::string(fit.id);
+    return CachedEngine(name, chain, units, !phrases);
+  };
   if (encoding == Utf8Descriptor()) {
-    using Utf8Engine = PhraseEngine<Utf8Units>;
-    engine->utf8 = std::make_unique<Utf8Engine>(
-        phrases ? Utf8Engine(chain, Utf8Units())
-                : Utf8Engine::ByCharacter(chain, Utf8Units(&ByCharacter(conversion))));
+    engine->utf8 = make(phrases ? Utf8Units() : Utf8Units(&ByCharacter(conversion)));
   } else if (phrases) {
-    engine->codePage =
-        std::make_unique<PhraseEngine<GbkUnits>>(chain, GbkUnits(ByCharacter(conversion), fit));
+    engine->codePage = make(GbkUnits(ByCharacter(conversion), fit));
   }
   return *engine;
 }

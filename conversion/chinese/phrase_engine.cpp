@@ -79,23 +79,42 @@ bool Quiet(const ConversionChain& chain, char32_t c) {
   }
   return true;
 }
+
+ChainSource Given(const ConversionChain& chain) {
+  return [&chain]() -> const ConversionChain& { return chain; };
+}
 }  // namespace
 
 template <class Units>
 PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units)
-    : PhraseEngine(chain, std::move(units), false) {}
+    : PhraseEngine(Given(chain), std::move(units), false) {}
+
+template <class Units>
+PhraseEngine<Units>::PhraseEngine(ChainSource chain, Units units)
+    : PhraseEngine(std::move(chain), std::move(units), false) {}
 
 template <class Units>
 PhraseEngine<Units> PhraseEngine<Units>::ByCharacter(const ConversionChain& chain, Units units) {
-  return PhraseEngine(chain, std::move(units), true);
+  return PhraseEngine(Given(chain), std::move(units), true);
 }
 
 template <class Units>
-PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, bool byCharacter)
-    : chain_(chain),
-      units_(std::move(units)),
-      segmentation_(byCharacter ? 0 : chain.segmentation->Entries().size()),
-      firstStepKeys_(byCharacter ? 0 : KeyCount(FirstStepOwn(chain))) {
+PhraseEngine<Units> PhraseEngine<Units>::ByCharacter(ChainSource chain, Units units) {
+  return PhraseEngine(std::move(chain), std::move(units), true);
+}
+
+template <class Units>
+PhraseEngine<Units>::PhraseEngine(ChainSource chain, Units units, Empty)
+    : chain_(std::move(chain)), units_(std::move(units)) {}
+
+template <class Units>
+PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharacter)
+    : PhraseEngine(std::move(source), std::move(units), Empty{}) {
+  const ConversionChain& chain = chain_();
+  if (!byCharacter) {
+    segmentation_ = Trie(chain.segmentation->Entries().size());
+    firstStepKeys_ = Trie(KeyCount(FirstStepOwn(chain)));
+  }
   const HeldChars held(chain);
   if (byCharacter) {
     units_.Fill(entries_, held.chars, [&](std::uint32_t code, char32_t c) {
@@ -184,6 +203,43 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
 }
 
 template <class Units>
+void PhraseEngine<Units>::Save(PlainWriter& out) const {
+  Units::Save(entries_, out);
+  out.Put(std::uint32_t{cutDistance_});
+  out.Put(tracking_);
+  out.Put(asciiKept_);
+  out.Put(std::uint32_t{growth_});
+  out.Put(phrases_);
+  out.Put(std::uint64_t{lookahead_});
+  segmentation_.Save(out);
+  firstStepKeys_.Save(out);
+}
+
+template <class Units>
+std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, ChainSource chain,
+                                                             Units units) {
+  PhraseEngine e(std::move(chain), std::move(units), Empty{});
+  std::uint32_t cutDistance = 0, growth = 0;
+  std::uint64_t lookahead = 0;
+  if (!Units::Load(in, e.entries_) || !in.Get(cutDistance) || !in.Get(e.tracking_) ||
+      !in.Get(e.asciiKept_) || !in.Get(growth) || !in.Get(e.phrases_) || !in.Get(lookahead))
+    return std::nullopt;
+  // Bounds that keep the buffers sized from them small: a key reaches some dozen units.
+  if (cutDistance > 4096 || growth < 3 || growth > 3 * 4096 || lookahead > (1u << 20))
+    return std::nullopt;
+  e.cutDistance_ = cutDistance;
+  e.growth_ = growth;
+  e.lookahead_ = lookahead;
+  std::optional<Trie> segmentation = Trie::Load(in);
+  if (!segmentation) return std::nullopt;
+  std::optional<Trie> firstStepKeys = Trie::Load(in);
+  if (!firstStepKeys) return std::nullopt;
+  e.segmentation_ = std::move(*segmentation);
+  e.firstStepKeys_ = std::move(*firstStepKeys);
+  return e;
+}
+
+template <class Units>
 bool PhraseEngine<Units>::NeedsChain(Entry entry, const unsigned char* p,
                                      const unsigned char* end) const {
   return (entry & kSensitive) ||
@@ -218,7 +274,7 @@ const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* fr
     codes.push_back(code);
     text.push_back(c);
   }
-  units_.Write(codes, ConvertText(chain_, text), out);
+  units_.Write(codes, ConvertText(chain_(), text), out);
   return to;
 }
 
