@@ -10,7 +10,6 @@
 #include <iconv.h>
 #include <stdlib.h>
 #include <unicode/ucnv.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +22,12 @@
 #include <vector>
 
 #include "bench/corpus.h"
+#include "bench/opencc_peer.h"
 #include "bench/registry.h"
 #include "conversion/chinese/char_mapping.h"
+#include "conversion/chinese/chinese_conversion.h"
+#include "conversion/chinese/opencc_data.h"
+#include "conversion/encodings/encoding.h"
 #include "conversion/transcode/transforms.h"
 #include "conversion/transcode/utf8_codepage.h"
 
@@ -113,7 +116,7 @@ double IcuRate(const char* to, const char* from, const std::string& text, const 
 }
 
 double ConfigRate(const std::string& config, const std::string& utf8, const Between& between) {
-  opencc::SimpleConverter converter(config);
+  const OpenccPeer converter(config);
   return Rate(
       utf8.size(), 3, [&] { converter.Convert(utf8); }, between);
 }
@@ -124,7 +127,7 @@ double OpenccRate(const char* dictionary, const std::string& utf8, const Between
   if (!mkdtemp(pattern)) return 0;
   std::filesystem::path dir = pattern;
   std::string file = std::string(dictionary) + ".ocd2";
-  std::filesystem::create_symlink("/usr/share/opencc/" + file, dir / file);
+  std::filesystem::create_symlink(OpenccDataFolder() + file, dir / file);
   std::ofstream(dir / "chars.json")
       << R"({"name": "characters only", "segmentation": {"type": "mmseg", "dict": {"type": "ocd2", "file": ")"
       << file << R"("}}, "conversion_chain": [{"dict": {"type": "ocd2", "file": ")" << file
@@ -134,7 +137,7 @@ double OpenccRate(const char* dictionary, const std::string& utf8, const Between
   return rate;
 }
 
-using Transform = void (*)(std::string_view, std::string&);
+using Transform = std::function<void(std::string_view, std::string&)>;
 
 // Ours: a few rounds now and a few more each time Sample() is called.
 class Ours {
@@ -190,8 +193,7 @@ void PhraseLine(const char* name, Transform transform, const std::string& text,
   transform("", none);
   const double buildMs = (ThreadSeconds() - start) * 1e3;
   Ours ours(transform, text);
-  double opencc = ConfigRate(std::string("/usr/share/opencc/") + config,
-                             ToUtf8("windows-936-2000", text), ours.EachRound());
+  double opencc = ConfigRate(config, ToUtf8("windows-936-2000", text), ours.EachRound());
   std::printf("%s orvela=%.0f opencc=%.1f ratio=%.0f build_ms=%.0f\n", name, ours.Best(), opencc,
               ours.Best() / opencc, buildMs);
 }
@@ -200,7 +202,7 @@ void PhraseLine(const char* name, Transform transform, const std::string& text,
 void Utf8PhraseLine(const char* name, Transform transform, const std::string& utf8,
                     const char* config) {
   Ours ours(transform, utf8);
-  double opencc = ConfigRate(std::string("/usr/share/opencc/") + config, utf8, ours.EachRound());
+  double opencc = ConfigRate(config, utf8, ours.EachRound());
   std::printf("%s orvela=%.0f opencc=%.1f ratio=%.0f\n", name, ours.Best(), opencc,
               ours.Best() / opencc);
 }
@@ -219,10 +221,10 @@ const Register kGbk2Utf8("gbk2utf8", 14, [] {
                "windows-936-2000");
 });
 const Register kSc2TcPhrase("sc2tc-phrase", 8, [] {
-  PhraseLine("sc2tc-phrase", AppendSc2Tc, GbkCorpus(kCorpusBytes), "s2tw.json");
+  PhraseLine("sc2tc-phrase", AppendSc2Tc, GbkCorpus(kCorpusBytes), "s2tw");
 });
 const Register kTc2ScPhrase("tc2sc-phrase", 9, [] {
-  PhraseLine("tc2sc-phrase", AppendTc2Sc, TraditionalGbkCorpus(kCorpusBytes), "tw2s.json");
+  PhraseLine("tc2sc-phrase", AppendTc2Sc, TraditionalGbkCorpus(kCorpusBytes), "tw2s");
 });
 const Register kSc2Tc("sc2tc", 12, [] {
   MappingLine("sc2tc", AppendSc2TcByChar, GbkCorpus(kCorpusBytes), "STCharacters");
@@ -232,10 +234,34 @@ const Register kTc2Sc("tc2sc", 13, [] {
 });
 
 const Register kUtf8Sc2Tc("utf8s2t", 50, [] {
-  Utf8PhraseLine("utf8s2t", AppendUtf8Sc2Tc, Utf8Corpus(kCorpusBytes), "s2tw.json");
+  Utf8PhraseLine("utf8s2t", AppendUtf8Sc2Tc, Utf8Corpus(kCorpusBytes), "s2tw");
 });
 const Register kUtf8Tc2Sc("utf8t2s", 51, [] {
-  Utf8PhraseLine("utf8t2s", AppendUtf8Tc2Sc, TraditionalUtf8Corpus(kCorpusBytes), "tw2s.json");
+  Utf8PhraseLine("utf8t2s", AppendUtf8Tc2Sc, TraditionalUtf8Corpus(kCorpusBytes), "tw2s");
+});
+
+// Each configuration offered, through the engine a mode uses: over UTF-8, and over GBK (the
+// peer converting the same text as UTF-8).
+void ConfigLines(const char* config, bool toTraditional) {
+  const ChineseConversion conversion{config, toTraditional};
+  const std::string& utf8 =
+      toTraditional ? Utf8Corpus(kCorpusBytes) : TraditionalUtf8Corpus(kCorpusBytes);
+  for (const Encoding* encoding : {&Utf8Descriptor(), &Cp936Descriptor()}) {
+    const bool gbk = encoding == &Cp936Descriptor();
+    const TextStep step = ChineseStep(conversion, CharMapping::kPhrases, *encoding, *encoding);
+    const std::string text =
+        gbk ? (toTraditional ? GbkCorpus(kCorpusBytes) : TraditionalGbkCorpus(kCorpusBytes)) : utf8;
+    Ours ours([&step](std::string_view in, std::string& out) { step.append(in, out); }, text);
+    const double opencc =
+        ConfigRate(config, gbk ? ToUtf8("windows-936-2000", text) : text, ours.EachRound());
+    std::printf("%s-%s orvela=%.0f opencc=%.1f ratio=%.0f\n", gbk ? "gbk" : "utf8", config,
+                ours.Best(), opencc, ours.Best() / opencc);
+  }
+}
+
+const Register kConfigLines("configs", 60, [] {
+  for (const char* config : {"s2tw", "s2twp", "s2hk", "s2hkp", "s2t"}) ConfigLines(config, true);
+  for (const char* config : {"tw2s", "tw2sp", "hk2s", "hk2sp", "t2s"}) ConfigLines(config, false);
 });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "bench/corpus.h"
+#include "bench/opencc_peer.h"
 
 #include <unicode/ucnv.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -37,8 +37,7 @@ const std::string& Utf8Texts() {
 }
 
 const std::string& TraditionalUtf8Texts() {
-  static const std::string utf8 =
-      opencc::SimpleConverter("/usr/share/opencc/s2t.json").Convert(Utf8Texts());
+  static const std::string utf8 = OpenccPeer("s2t").Convert(Utf8Texts());
   return utf8;
 }
 

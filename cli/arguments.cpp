@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "conversion/pipeline/chinese_choice.h"
 #include "folders/folder_scan.h"
 
 namespace orvela::cli {
@@ -16,6 +17,7 @@ constexpr const char* kUsageHead =
     "       orvela-convert --detect FILE...\n"
     "       orvela-convert -r [--include PATTERN]... [--exclude PATTERN]... OPTION... FILE...\n"
     "       orvela-convert [--dry-run | -n] [--json] [--keep-time | -k] [-j N] OPTION... FILE...\n"
+    "       orvela-convert --opencc CONFIG OPTION... FILE... | -\n"
     "       orvela-convert --dict FILE... OPTION... FILE... | -\n"
     "       orvela-convert --help | --version\n"
     "\n"
@@ -35,6 +37,15 @@ constexpr const char* kUsageTail =
     "and tw2s do (头发 -> 頭髮, 皇后 stays 皇后); --by-char maps each character on its\n"
     "own, whatever its neighbours.\n"
     "\n"
+    "--opencc CONFIG chooses OpenCC's configuration for that step (a mode that has one,\n"
+    "or --s2t or --t2s; not with --by-char, whose tables map each character the same\n"
+    "whatever the configuration). CONFIG is one of:\n";
+
+constexpr const char* kUsageAfterVariants =
+    "The report names the configuration used (--json's summary always does, as\n"
+    "\"opencc\"):\n"
+    "  orvela-convert --mode gb2big5 --opencc s2twp notes.txt   # 鼠标 -> 滑鼠\n"
+    "\n"
     "--dict FILE adds the user's own dictionary to a conversion between simplified and\n"
     "traditional (a mode that has one, or --s2t or --t2s), not with --by-char. FILE is\n"
     "UTF-8 text in OpenCC's text format: a line per entry, the word, a tab, and the\n"
@@ -46,6 +57,8 @@ constexpr const char* kUsageTail =
     "not UTF-8, or has a line without a tab, word or replacement stops the run before\n"
     "anything is converted, naming the FILE and line, status 1:\n"
     "  orvela-convert --mode utf8s2t --dict words.txt notes.txt\n"
+    "It goes on top of the configuration --opencc chooses:\n"
+    "  orvela-convert --mode utf8t2s --opencc tw2sp --dict words.txt notes.txt\n"
     "\n"
     "A file that is not text in the mode's source encoding is left alone with the\n"
     "reason: invalid byte sequences, a byte-order mark of another encoding, UTF-8 text\n"
@@ -134,7 +147,19 @@ std::string Usage() {
     line += std::string(row.caption) + "  (reads " + std::string(row.source->name) + ")\n";
     usage += line;
   }
-  return usage + kUsageTail;
+  usage += kUsageTail;
+  for (bool toTraditional : {true, false}) {
+    usage += toTraditional ? "  simplified to traditional:\n" : "  traditional to simplified:\n";
+    for (const ChineseConversion* variant : VariantsOf(toTraditional)) {
+      std::string line = "    " + std::string(variant->config);
+      line.resize(12, ' ');
+      line += std::string(variant->variant);
+      if (variant == ChineseVariants().toTraditional || variant == ChineseVariants().toSimplified)
+        line += "  (the default)";
+      usage += line + "\n";
+    }
+  }
+  return usage + kUsageAfterVariants;
 }
 
 std::string VersionLine() {
@@ -169,6 +194,20 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, std
 bool IsOption(const std::string& arg, std::string_view name) {
   return arg == name ||
          (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+// "a, b or c": the configurations offered, of one direction or of both.
+std::string ConfigNames(std::vector<const ChineseConversion*> variants) {
+  std::string names;
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    if (i > 0) names += i + 1 == variants.size() ? " or " : ", ";
+    names += variants[i]->config;
+  }
+  return names;
+}
+
+std::string DirectionName(bool toTraditional) {
+  return toTraditional ? "a simplified to traditional" : "a traditional to simplified";
 }
 }  // namespace
 
@@ -250,6 +289,14 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
       std::optional<std::string> file = OptionValue(args, i, "--dict");
       if (!file) return Bad("--dict needs a FILE");
       parsed.dictionaries.push_back(std::move(*file));
+    } else if (IsOption(arg, "--opencc")) {
+      if (parsed.opencc) return Bad("--opencc given more than once");
+      std::optional<std::string> config = OptionValue(args, i, "--opencc");
+      if (!config) return Bad("--opencc needs a CONFIG");
+      parsed.opencc = VariantNamed(*config);
+      if (!parsed.opencc)
+        return Bad("unknown configuration '" + *config + "' for --opencc: use " +
+                   ConfigNames({std::begin(kChineseVariants), std::end(kChineseVariants)}));
     } else if (arg == "--s2t" || arg == "--t2s") {
       if (chinese) return Bad("--s2t and --t2s given together or twice");
       chinese = arg == "--s2t" ? &kS2tw : &kTw2s;
@@ -262,7 +309,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   const bool stdinNamed =
       std::find(parsed.files.begin(), parsed.files.end(), "-") != parsed.files.end();
   if (parsed.action == Action::kDetect) {
-    if (haveMode || from || to || chinese || !parsed.dictionaries.empty())
+    if (haveMode || from || to || chinese || !parsed.dictionaries.empty() || parsed.opencc)
       return Bad("--detect takes no conversion");
     if (parsed.dryRun || parsed.json || parsed.keepTime)
       return Bad("--detect takes no --dry-run, --json or --keep-time");
@@ -287,6 +334,23 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     parsed.conversion = Composed(source, chinese, *target);
   } else {
     return Bad(from || chinese ? "no --to given" : "no --mode given");
+  }
+  if (parsed.opencc) {
+    const ChineseConversion* step = parsed.conversion.chinese;
+    if (!step)
+      return Bad(
+          "--opencc needs a conversion between simplified and traditional (--s2t, --t2s, "
+          "or a mode that has one)");
+    if (step->toTraditional != parsed.opencc->toTraditional)
+      return Bad("--opencc " + std::string(parsed.opencc->config) + " does not fit " +
+                 DirectionName(step->toTraditional) + " conversion: use " +
+                 ConfigNames(VariantsOf(step->toTraditional)));
+    // By character, the direction's tables map each character whatever the configuration.
+    if (parsed.mapping == CharMapping::kByCharacter)
+      return Bad("--opencc cannot be combined with --by-char");
+    ChineseVariants variants;
+    (step->toTraditional ? variants.toTraditional : variants.toSimplified) = parsed.opencc;
+    parsed.conversion = WithVariants(parsed.conversion, variants);
   }
   if (!parsed.dictionaries.empty()) {
     if (!parsed.conversion.chinese)

@@ -13,7 +13,7 @@ enum class Action { kHelp, kVersion, kConvertFiles, kFilter, kDetect, kBadUsage 
 struct Arguments {
   Action action = Action::kBadUsage;
   // A mode of the table, or what --from, --to and --s2t/--t2s compose (source nullptr:
-  // each file's own, detected).
+  // each file's own, detected); with --opencc, its configuration as the Chinese step.
   Conversion conversion = RowOf(ConversionMode::RbGB2GBK);
   bool alterCharsetTag = true;
   CharMapping mapping = CharMapping::kPhrases;
@@ -27,6 +27,7 @@ struct Arguments {
   std::vector<std::string> include;       // the types a walk takes, else the window's list
   std::vector<std::string> exclude;       // types a walk leaves out all the same
   std::vector<std::string> dictionaries;  // --dict: the user's, in the order given
+  const ChineseConversion* opencc = nullptr;  // --opencc: the configuration named
   std::vector<std::string> files;
   std::string problem;  // what is wrong, for kBadUsage
 };

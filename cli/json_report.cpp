@@ -68,7 +68,8 @@ std::string FileLine(const FileOutcome& file, const Encoding& target) {
          ",\"note\":" + (file.note.empty() ? std::string("null") : JsonString(file.note)) + "}";
 }
 
-std::string SummaryLine(const RunReport& report, int status, const std::string& error) {
+std::string SummaryLine(const RunReport& report, const ChineseConversion* chinese, int status,
+                        const std::string& error) {
   std::string line =
       "{\"type\":\"summary\",\"files\":" + std::to_string(report.files.size()) +
       ",\"converted\":" + std::to_string(CountOf(report, FileStatus::kConverted)) +
@@ -77,6 +78,7 @@ std::string SummaryLine(const RunReport& report, int status, const std::string& 
       ",\"would_convert\":" + std::to_string(CountOf(report, FileStatus::kWouldConvert)) +
       ",\"replaced_files\":" + std::to_string(report.questionMarked.size()) +
       ",\"dry_run\":" + (report.dryRun ? "true" : "false") +
+      ",\"opencc\":" + (chinese ? JsonString(chinese->config) : "null") +
       ",\"status\":" + std::to_string(status);
   if (!error.empty()) line += ",\"error\":" + JsonString(error);
   return line + "}";

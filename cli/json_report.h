@@ -19,8 +19,10 @@ std::string JsonString(std::string_view bytes);
 std::string FileLine(const FileOutcome& file, const Encoding& target);
 
 // {"type":"summary","files":…,"converted":…,"unchanged":…,"left_alone":…,
-//  "would_convert":…,"replaced_files":…,"dry_run":…,"status":…}; with error, the run was
+//  "would_convert":…,"replaced_files":…,"dry_run":…,"opencc":…,"status":…}: opencc is the
+// configuration of the simplified/traditional step, null without one; with error, the run was
 // stopped by it: "error" names it.
-std::string SummaryLine(const RunReport& report, int status, const std::string& error = {});
+std::string SummaryLine(const RunReport& report, const ChineseConversion* chinese, int status,
+                        const std::string& error = {});
 
 }  // namespace orvela::cli

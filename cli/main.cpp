@@ -18,6 +18,7 @@
 #include "cli/json_report.h"
 #include "cli/progress_line.h"
 #include "conversion/chinese/user_conversion.h"
+#include "conversion/pipeline/chinese_choice.h"
 #include "conversion/pipeline/dictionary_fit.h"
 #include "conversion/pipeline/run.h"
 #include "conversion/pipeline/stream_filter.h"
@@ -145,7 +146,8 @@ int main(int argc, char** argv) {
         report = RunConversion(found.files, conversion, options);
       } catch (const std::exception& e) {
         WriteAll(STDERR_FILENO, line.Clear());
-        if (args.json) std::cout << cli::SummaryLine(jsonSoFar, kStopped, e.what()) << '\n';
+        if (args.json)
+          std::cout << cli::SummaryLine(jsonSoFar, conversion.chinese, kStopped, e.what()) << '\n';
         throw;
       }
       WriteAll(STDERR_FILENO, line.Clear());
@@ -156,12 +158,15 @@ int main(int argc, char** argv) {
           report.leftAlone.empty() && report.questionMarked.empty() && report.timesNotKept.empty()
               ? kCompleted
               : kNotAllConverted;
-      (args.json ? std::cerr : std::cout) << CompletionMessage(report) << '\n';
+      // The configuration is named when it was chosen; unnamed, it is the documented default.
+      (args.json ? std::cerr : std::cout)
+          << CompletionMessage(report, args.opencc ? ChineseStepNote(*conversion.chinese) : "")
+          << '\n';
       if (args.json) {
         report.files.insert(
             report.files.begin(), jsonSoFar.files.begin(),
             jsonSoFar.files.begin() + static_cast<std::ptrdiff_t>(found.foldersNotRead.size()));
-        std::cout << cli::SummaryLine(report, status) << '\n';
+        std::cout << cli::SummaryLine(report, conversion.chinese, status) << '\n';
       }
       return status;
     }

@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/error.h"
-
 namespace orvela {
 
 namespace {
@@ -16,13 +14,6 @@ std::string Tidied(const std::string& path) {
   return tidy;
 }
 }  // namespace
-
-std::string ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) throw Error("Cannot find the program's own folder: " + error.message());
-  return exe.parent_path().string();
-}
 
 std::optional<std::string> InstalledDataFolderOf(const std::string& exeDir) {
   const std::string folder = Tidied(exeDir + "/../share/orvela");

@@ -5,14 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "base/program_folder.h"
+
 namespace orvela {
 
 // The application's name: the window's title and the name of its configuration folder.
 inline constexpr const char* kApplicationName = "Orvela";
-
-// The folder of the running executable, links resolved, without a final "/". Throws Error
-// when the system does not tell.
-std::string ProgramFolder();
 
 // <prefix>/share/orvela when the program in exeDir is installed in <prefix>/bin (that folder
 // holds index.html), the path tidied ("bin/.." taken away).

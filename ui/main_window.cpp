@@ -21,7 +21,10 @@
 #include <thread>
 #include <utility>
 
+#include "base/error.h"
+#include "conversion/chinese/user_conversion.h"
 #include "conversion/detect/display_name.h"
+#include "conversion/pipeline/dictionary_fit.h"
 #include "conversion/pipeline/run.h"
 #include "filelist/non_text_file.h"
 #include "ui/application_title.h"
@@ -86,6 +89,8 @@ void TForm1::ConnectHandlers() {
   on(BtnPreview, &QPushButton::clicked, &TForm1::BtnPreviewClick);
   on(BtnUtf8Preview, &QPushButton::clicked, &TForm1::BtnUtf8PreviewClick);
   on(lblHome, &TClickLabel::Clicked, &TForm1::lblHomeClick);
+  on(BtnChooseDictionary, &QPushButton::clicked, &TForm1::BtnChooseDictionaryClick);
+  on(BtnNoDictionary, &QPushButton::clicked, &TForm1::BtnNoDictionaryClick);
   // Picking in a box of the page's own conversion chooses that conversion.
   for (QComboBox* box : {CbAnySource, CbAnyTarget, CbAnyChinese})
     connect(box, &QComboBox::activated, RbAnyEncoding, [this] { RbAnyEncoding->setChecked(true); });
@@ -109,6 +114,7 @@ void TForm1::FormCreate() {
     connect(box, &QCheckBox::toggled, this, [option](bool on) { SaveOption(option, on); });
   }
   KeepAnyEncodingChoices();
+  KeepChineseOptions();
   // Only the list box takes dropped files.
   ListBox1->setAcceptDrops(true);
   ListBox1->viewport()->setAcceptDrops(true);
@@ -124,6 +130,62 @@ void TForm1::KeepAnyEncodingChoices() {
     connect(box, &QComboBox::currentIndexChanged, this,
             [box, choice] { SaveChoice(choice, box->currentData().toString()); });
   }
+}
+
+// Each direction's configuration and the dictionary start as they were left; a name no item
+// has any more leaves the box at its direction's default.
+void TForm1::KeepChineseOptions() {
+  for (auto [box, choice] : {std::pair{CbToTraditional, SavedChoice::kToTraditional},
+                             std::pair{CbToSimplified, SavedChoice::kToSimplified}}) {
+    if (const int item = box->findData(LoadChoice(choice)); item >= 0) box->setCurrentIndex(item);
+    connect(box, &QComboBox::currentIndexChanged, this,
+            [box, choice] { SaveChoice(choice, box->currentData().toString()); });
+  }
+  ShowDictionary(LoadDictionaryFile());
+}
+
+void TForm1::ShowDictionary(std::string path) {
+  dictionaryFile_ = std::move(path);
+  const QString shown = QFile::decodeName(dictionaryFile_.c_str());
+  lblDictionaryName->setText(dictionaryFile_.empty()
+                                 ? QStringLiteral("（不用）")
+                                 : lblDictionaryName->fontMetrics().elidedText(
+                                       shown.mid(shown.lastIndexOf('/') + 1), Qt::ElideMiddle,
+                                       lblDictionaryName->width()));
+  lblDictionaryName->setToolTip(shown);
+  BtnNoDictionary->setEnabled(!dictionaryFile_.empty());
+}
+
+void TForm1::BtnChooseDictionaryClick() {
+  const std::string folder = dictionaryFile_.substr(0, dictionaryFile_.rfind('/') + 1);
+  std::optional<std::string> path = Dialogs().ChooseFileToOpen(this, folder);
+  if (!path) return;
+  SaveDictionaryFile(*path);
+  ShowDictionary(std::move(*path));
+}
+
+void TForm1::BtnNoDictionaryClick() {
+  SaveDictionaryFile({});
+  ShowDictionary({});
+}
+
+namespace {
+const ChineseConversion* ChosenVariant(const QComboBox* box) {
+  return VariantNamed(box->currentData().toString().toStdString());
+}
+}  // namespace
+
+ChineseVariants TForm1::ChosenVariants() const {
+  return {ChosenVariant(CbToTraditional), ChosenVariant(CbToSimplified)};
+}
+
+Conversion TForm1::WithChineseOptions(Conversion conversion) const {
+  conversion = WithVariants(conversion, ChosenVariants());
+  // By character the tables map each character whatever a dictionary says.
+  if (conversion.chinese && !dictionaryFile_.empty() && !ChkByChar->isChecked())
+    conversion.chinese = &WithUserDictionary(*conversion.chinese, {dictionaryFile_});
+  if (std::optional<std::string> misfit = DictionaryMisfit(conversion)) throw Error(*misfit);
+  return conversion;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -283,8 +345,10 @@ void TForm1::BtnUtf8PreviewClick() {
   ConvertListedFiles(ChosenUtf8Conversion(), RunKind::kPreview);
 }
 
-void TForm1::ConvertListedFiles(const std::optional<Conversion>& conversion, RunKind kind) {
-  if (!conversion || Files().Count() == 0) return;
+void TForm1::ConvertListedFiles(const std::optional<Conversion>& chosen, RunKind kind) {
+  if (!chosen || Files().Count() == 0) return;
+  // A dictionary that cannot be used is said before anything else, and nothing is converted.
+  const Conversion conversion = WithChineseOptions(*chosen);
   const bool preview = kind == RunKind::kPreview;
   // A preview writes nothing: the reminder to back up first is for the real run.
   if (!preview && !Dialogs().AskOkCancel(this, QString::fromUtf8(kConfirmText),
@@ -360,7 +424,7 @@ void TForm1::ConvertListedFiles(const std::optional<Conversion>& conversion, Run
   // The run goes on off the event thread; the window keeps drawing and answering meanwhile.
   std::thread worker([&] {
     try {
-      report = RunConversion(paths, *conversion, options);
+      report = RunConversion(paths, conversion, options);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -376,7 +440,9 @@ void TForm1::ConvertListedFiles(const std::optional<Conversion>& conversion, Run
     return;
   }
   if (failure) std::rethrow_exception(failure);
-  Dialogs().ShowReport(this, QString::fromStdString(CompletionSummary(report)),
+  std::string summary = CompletionSummary(report);
+  if (conversion.chinese) summary += "\n" + ChineseStepNote(*conversion.chinese);
+  Dialogs().ShowReport(this, QString::fromStdString(summary),
                        QString::fromStdString(CompletionDetails(report, true)), ApplicationTitle());
 }
 

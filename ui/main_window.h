@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/pipeline/chinese_choice.h"
 #include "conversion/pipeline/mode_table.h"
 
 class QAction;
@@ -96,6 +97,16 @@ class TForm1 : public QMainWindow {
   QCheckBox* ChkByChar;         // character for character instead of by phrase
   QCheckBox* ChkCheckEncoding;  // leave alone files not in the mode's source code page
   QCheckBox* ChkKeepTime;       // a converted file keeps its modification time
+  // OpenCC's configuration for each direction of every simplified/traditional step.
+  QLabel* lblToTraditional;
+  QComboBox* CbToTraditional;
+  QLabel* lblToSimplified;
+  QComboBox* CbToSimplified;
+  // The user's dictionary on top of the configuration: its file's name, or that there is none.
+  QLabel* lblDictionary;
+  QLabel* lblDictionaryName;
+  QPushButton* BtnChooseDictionary;
+  QPushButton* BtnNoDictionary;
   QWidget* TabSheet4;
   QPlainTextEdit* Memo1;
   QWidget* TabSheet6;
@@ -125,6 +136,8 @@ class TForm1 : public QMainWindow {
   void BtnUtf8ConvertClick();
   void BtnPreviewClick();
   void BtnUtf8PreviewClick();
+  void BtnChooseDictionaryClick();
+  void BtnNoDictionaryClick();
 
   // The mode of the checked radio button, if any: on the conversion page; on the UTF-8 page.
   std::optional<ConversionMode> ChosenMode() const;
@@ -132,6 +145,10 @@ class TForm1 : public QMainWindow {
   // What the UTF-8 page's 转换 runs: its checked mode, or the conversion the three boxes
   // choose when their radio button is the checked one.
   std::optional<Conversion> ChosenUtf8Conversion() const;
+
+  // The configurations the options page chooses, and the user's dictionary (empty: none).
+  ChineseVariants ChosenVariants() const;
+  const std::string& DictionaryFile() const { return dictionaryFile_; }
 
   bool Running() const { return running_; }
 
@@ -160,6 +177,12 @@ class TForm1 : public QMainWindow {
   QRadioButton* ModeButton(ConversionMode mode) const;
   std::optional<ConversionMode> CheckedModeOn(ModePage page) const;
   void BuildOptionsPage();
+  void BuildChineseOptions(int top, int gap);
+  void KeepChineseOptions();
+  void ShowDictionary(std::string path);
+  // The conversion as the options page has it: the configurations chosen, the dictionary on
+  // top (by phrase only). Throws when the dictionary cannot be used.
+  Conversion WithChineseOptions(Conversion conversion) const;
   void BuildTextPages();
   void BuildAboutPage();
   void BuildStatusBar();
@@ -175,6 +198,7 @@ class TForm1 : public QMainWindow {
   void ConvertListedFiles(const std::optional<Conversion>& conversion, RunKind kind);
 
   std::vector<std::pair<ConversionMode, QRadioButton*>> modeButtons_;  // in the table's order
+  std::string dictionaryFile_;
   bool running_ = false;
   bool closeAfterRun_ = false;  // closing was asked for during the run
   std::atomic<bool> stopRun_{false};

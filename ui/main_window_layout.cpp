@@ -21,6 +21,7 @@
 #include <tuple>
 #include <utility>
 
+#include "conversion/chinese/chinese_variants.h"
 #include "ui/click_label.h"
 #include "ui/error_display.h"
 #include "ui/file_list_box.h"
@@ -90,6 +91,20 @@ QPushButton* MakeCommandButton(QWidget* page, const QString& caption, int left) 
   auto* button = new QPushButton(caption, page);
   button->setGeometry(left, 83, 72, 23);
   return button;
+}
+
+// A row of the options page from its left margin: widgets side by side, each as wide as it
+// asks and at most as high as the row, centred on it, with the gap given after each. Returns
+// the row's bottom.
+int PlaceRow(std::initializer_list<std::pair<QWidget*, int>> row, int top, int height) {
+  int left = 16;
+  for (auto [widget, gap] : row) {
+    QSize size = widget->sizeHint().expandedTo(widget->minimumSize());
+    size.setHeight(std::min(size.height(), height));
+    widget->setGeometry(left, top + (height - size.height()) / 2, size.width(), size.height());
+    left += size.width() + gap;
+  }
+  return top + height;
 }
 
 }  // namespace
@@ -316,12 +331,16 @@ void TForm1::NameModeButtons() {
   RbUtf8Tc2Sc = ModeButton(M::RbUtf8Tc2Sc);
 }
 
+// The page holds more than it was drawn for: rows of the height their widgets ask, 4 pixels
+// apart, from the top of the page down.
 void TForm1::BuildOptionsPage() {
+  constexpr int kGap = 4;
   ChkAlterTag = new TOptionCheckBox(TabSheet5);
-  ChkAlterTag->setGeometry(16, 16, 17, 33);
+  ChkAlterTag->setGeometry(16, 5, 17, 17);
   // No buddy and no click handler: clicking the text leaves the check box alone.
   lblChkAlterTag = new QLabel(TabSheet5);
-  lblChkAlterTag->setGeometry(35, 24, 462, 65);
+  // Two lines of text, the first beside the box.
+  lblChkAlterTag->setGeometry(35, 6, 462, 2 * lblChkAlterTag->fontMetrics().lineSpacing() + 2);
   lblChkAlterTag->setWordWrap(true);
   lblChkAlterTag->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblChkAlterTag->setAutoFillBackground(true);
@@ -330,12 +349,49 @@ void TForm1::BuildOptionsPage() {
   ChkCheckEncoding = new QCheckBox(QStringLiteral("转换前检查文件编码（推荐）"), TabSheet5);
   ChkKeepTime = new QCheckBox(QStringLiteral("转换后保留修改时间"), TabSheet5);
   // One row under the text, each box as wide and high as its caption needs, so that three fit.
-  int left = 16;
+  const int top = lblChkAlterTag->geometry().bottom() + 1 + kGap;
+  int left = 16, bottom = top;
   for (QCheckBox* box : {ChkByChar, ChkCheckEncoding, ChkKeepTime}) {
     const QSize size = box->sizeHint();
-    box->setGeometry(left, 94, size.width(), size.height());
+    box->setGeometry(left, top, size.width(), size.height());
     left += size.width() + 24;
+    bottom = std::max(bottom, top + size.height());
   }
+  BuildChineseOptions(bottom + kGap, kGap);
+}
+
+// Under the check boxes: a box of configurations for each direction, then the user's
+// dictionary: the caption, the two buttons, and the name of its file.
+void TForm1::BuildChineseOptions(int top, int gap) {
+  // Lower than boxes and buttons ask, so that both rows fit on the page.
+  constexpr int kRowHeight = 22;
+  QWidget* page = TabSheet5;
+  auto text = [](std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  };
+  lblToTraditional = new QLabel(QStringLiteral("简体转繁体："), page);
+  CbToTraditional = new QComboBox(page);
+  lblToSimplified = new QLabel(QStringLiteral("繁体转简体："), page);
+  CbToSimplified = new QComboBox(page);
+  for (auto [label, box, toTraditional] : {std::tuple{lblToTraditional, CbToTraditional, true},
+                                           std::tuple{lblToSimplified, CbToSimplified, false}}) {
+    for (const ChineseConversion* variant : VariantsOf(toTraditional))
+      box->addItem(text(variant->variant), text(variant->config));
+    label->setBuddy(box);
+  }
+  const int bottom = PlaceRow(
+      {{lblToTraditional, 2}, {CbToTraditional, 16}, {lblToSimplified, 2}, {CbToSimplified, 0}},
+      top, kRowHeight);
+
+  lblDictionary = new QLabel(QStringLiteral("用户词典："), page);
+  BtnChooseDictionary = new QPushButton(QStringLiteral("选择词典…"), page);
+  BtnNoDictionary = new QPushButton(QStringLiteral("不用词典"), page);
+  lblDictionaryName = new QLabel(page);
+  // The rest of the row; a longer name is cut short with "…" when shown.
+  lblDictionaryName->setMinimumWidth(260);
+  PlaceRow(
+      {{lblDictionary, 2}, {BtnChooseDictionary, 6}, {BtnNoDictionary, 10}, {lblDictionaryName, 0}},
+      bottom + gap, kRowHeight);
 }
 
 void TForm1::BuildTextPages() {

@@ -51,6 +51,10 @@ const char* KeyOf(SavedChoice choice) {
       return "anyEncoding/target";
     case SavedChoice::kAnyChinese:
       return "anyEncoding/chinese";
+    case SavedChoice::kToTraditional:
+      return "conversion/toTraditional";
+    case SavedChoice::kToSimplified:
+      return "conversion/toSimplified";
   }
   return "";
 }
@@ -66,7 +70,8 @@ void SaveChoice(SavedChoice choice, const QString& name) {
 
 namespace {
 constexpr char kOpenFolder[] = "openDialog/folder";
-}
+constexpr char kDictionaryFile[] = "conversion/dictionary";
+}  // namespace
 
 std::string LoadOpenFolder() {
   return Settings().value(kOpenFolder).toByteArray().toStdString();
@@ -74,6 +79,14 @@ std::string LoadOpenFolder() {
 
 void SaveOpenFolder(const std::string& folder) {
   Settings().setValue(kOpenFolder, QByteArray::fromStdString(folder));
+}
+
+std::string LoadDictionaryFile() {
+  return Settings().value(kDictionaryFile).toByteArray().toStdString();
+}
+
+void SaveDictionaryFile(const std::string& path) {
+  Settings().setValue(kDictionaryFile, QByteArray::fromStdString(path));
 }
 
 void SetSavedOptionsFileForTest(std::optional<QString> path) {

@@ -17,9 +17,10 @@ enum class SavedOption {
 bool LoadOption(SavedOption option);
 void SaveOption(SavedOption option, bool on);
 
-// The UTF-8 page's own conversion, each box by its item's name: an encoding's declared name
-// (or "auto" for detection), a simplified/traditional step's configuration (or "none").
-enum class SavedChoice { kAnySource, kAnyTarget, kAnyChinese };
+// A box by its item's name. The UTF-8 page's own conversion: an encoding's declared name (or
+// "auto" for detection), a simplified/traditional step's configuration (or "none"); the
+// options page: the configuration chosen for each direction.
+enum class SavedChoice { kAnySource, kAnyTarget, kAnyChinese, kToTraditional, kToSimplified };
 
 // Empty until the box was changed once.
 QString LoadChoice(SavedChoice choice);
@@ -28,6 +29,11 @@ void SaveChoice(SavedChoice choice, const QString& name);
 // The folder (bytes) of the last file added through the Open dialog; empty at first.
 std::string LoadOpenFolder();
 void SaveOpenFolder(const std::string& folder);
+
+// The user's dictionary (a path, bytes) that runs with a simplified/traditional step use;
+// empty for none.
+std::string LoadDictionaryFile();
+void SaveDictionaryFile(const std::string& path);
 
 // Test hook: keep the options in this file instead.
 void SetSavedOptionsFileForTest(std::optional<QString> path);

@@ -18,14 +18,16 @@ struct UserDictionary;
 struct ChineseConversion {
   std::string_view config;        // OpenCC's configuration file, without ".json"
   bool toTraditional;             // which script the by-character tables write
-  std::string_view caption = {};  // how the window offers it
+  std::string_view caption = {};  // the direction, as the window's own conversion offers it
+  std::string_view variant = {};  // the configuration, among its direction's choices
   // Entries that come before the configuration's own (user_conversion.h); nullptr: none.
   const UserDictionary* user = nullptr;
 };
 
-inline constexpr ChineseConversion kS2tw{"s2tw", true, "简体转为繁体"};
-inline constexpr ChineseConversion kTw2s{"tw2s", false, "繁体转为简体"};
-// Both, in the order they are offered.
+// Each direction's default; the other configurations are in chinese_variants.h.
+inline constexpr ChineseConversion kS2tw{"s2tw", true, "简体转为繁体", "台湾正体"};
+inline constexpr ChineseConversion kTw2s{"tw2s", false, "繁体转为简体", "从台湾正体"};
+// Both directions, in the order they are offered.
 inline constexpr const ChineseConversion* kChineseConversions[] = {&kS2tw, &kTw2s};
 
 // Whether text in `encoding` can be converted as it is.

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "conversion/chinese/opencc_dictionary.h"
+#include "conversion/chinese/opencc_data.h"
 
 namespace orvela {
 
 namespace {
 std::string Stamp() {
-  const std::string folder = kOpenccDataDir;
+  const std::string& folder = OpenccDataFolder();
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return "no " + folder;
   std::vector<std::string> lines;

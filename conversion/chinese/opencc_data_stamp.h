@@ -5,8 +5,8 @@
 
 namespace orvela {
 
-// Each file of kOpenccDataDir (configurations and dictionaries) by name, size and time of last
-// change; read once, a stat a file.
+// Each file of OpenccDataFolder() (configurations and dictionaries) by name, size and time of
+// last change; read once, a stat a file.
 const std::string& OpenccDataStamp();
 
 }  // namespace orvela

@@ -1,14 +1,15 @@
 #include "conversion/chinese/opencc_dictionary.h"
 
 #include <unicode/utf8.h>
-#include <opencc/Lexicon.hpp>
-#include <opencc/MarisaDict.hpp>
+#include <Lexicon.hpp>
+#include <MarisaDict.hpp>
 
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "base/error.h"
+#include "conversion/chinese/opencc_data.h"
 
 namespace orvela {
 
@@ -33,7 +34,7 @@ std::optional<char32_t> OneCharacter(const std::string& utf8) {
 }
 
 opencc::LexiconPtr Load(const std::string& name) {
-  std::string path = kOpenccDataDir + name + ".ocd2";
+  std::string path = OpenccDataFolder() + name + ".ocd2";
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) throw Error("Cannot open file " + path);
   return opencc::MarisaDict::NewFromFile(file.get())->GetLexicon();

@@ -1,19 +1,15 @@
-// OpenCC's dictionaries, read through its library from its data directory.
+// OpenCC's dictionaries, read through its library from its data folder (opencc_data.h).
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
-namespace opencc {
+namespace orvela_opencc142 {
 class Lexicon;
 }
 
 namespace orvela {
-
-// Where OpenCC's configurations and dictionaries are read from: the one place that
-// names it.
-inline constexpr const char* kOpenccDataDir = "/usr/share/opencc/";
 
 using CharCandidates = std::map<char32_t, std::vector<char32_t>>;
 
@@ -31,6 +27,6 @@ struct DictionaryEntry {
 std::vector<DictionaryEntry> LoadOpenccEntries(const std::string& name);
 
 // Every entry of a dictionary OpenCC has loaded, in its order.
-std::vector<DictionaryEntry> EntriesOf(const opencc::Lexicon& lexicon);
+std::vector<DictionaryEntry> EntriesOf(const orvela_opencc142::Lexicon& lexicon);
 
 }  // namespace orvela

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "conversion/chinese/ideographic_description.h"
+
 namespace orvela {
 
 PhraseDictionary::PhraseDictionary(std::vector<DictionaryEntry> entries)
@@ -49,7 +51,9 @@ std::u32string ConvertStep(const std::vector<const PhraseDictionary*>& group,
       out += match->value;
       i += match->length;
     } else {
-      out += text[i++];
+      const std::size_t n = std::max<std::size_t>(IdsLength(text.substr(i)), 1);
+      out += text.substr(i, n);
+      i += n;
     }
   }
   return out;
@@ -61,8 +65,16 @@ std::u32string ConvertSegment(const ConversionChain& chain, std::u32string_view 
   return text;
 }
 
-std::u32string ConvertText(const ConversionChain& chain, std::u32string_view text) {
-  // Characters that begin no key gather into one segment until the next key.
+std::u32string Normalize(const ConversionChain& chain, std::u32string_view text) {
+  if (!chain.normalization) return std::u32string(text);
+  return ConvertStep({chain.normalization}, text);
+}
+
+std::u32string ConvertText(const ConversionChain& chain, std::u32string_view original) {
+  const std::u32string normalized = Normalize(chain, original);
+  const std::u32string_view text = normalized;
+  // Characters that begin no key gather into one segment until the next key; a description
+  // sequence among them stays whole.
   std::u32string out;
   std::size_t pending = 0;
   auto flush = [&](std::size_t end) {
@@ -72,7 +84,7 @@ std::u32string ConvertText(const ConversionChain& chain, std::u32string_view tex
     std::optional<PhraseDictionary::Match> match =
         chain.segmentation->LongestPrefix(text.substr(i));
     if (!match) {
-      ++i;
+      i += std::max<std::size_t>(IdsLength(text.substr(i)), 1);
       continue;
     }
     flush(i);

@@ -1,9 +1,10 @@
-// OpenCC's conversion as its configurations define it, over code points: maximum-
-// match segmentation over one dictionary, then each step of a chain applied to each
-// segment in turn. A step is a group of dictionaries: at each position the first
-// dictionary that has a key there gives its longest one; a position no key starts
-// at keeps its character. Used to build the byte tables and for the rare stretches
-// of text they cannot convert alone.
+// OpenCC's conversion as its configurations define it, over code points: a normalization
+// of characters first, then maximum-match segmentation over one dictionary, then each step
+// of a chain applied to each segment in turn. A step is a group of dictionaries: at each
+// position the first dictionary that has a key there gives its longest one; a position no
+// key starts at keeps its character, or, when an ideographic description sequence begins
+// there, the whole sequence. Used to build the byte tables and for the rare stretches of
+// text they cannot convert alone.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +61,8 @@ class PhraseDictionary {
 struct ConversionChain {
   const PhraseDictionary* segmentation;
   std::vector<std::vector<const PhraseDictionary*>> steps;
+  // Characters replaced, one by one, before anything else; nullptr: none.
+  const PhraseDictionary* normalization = nullptr;
 };
 
 // One step over a text: at each position the first dictionary with a key there
@@ -70,7 +73,11 @@ std::u32string ConvertStep(const std::vector<const PhraseDictionary*>& group,
 // The chain's steps over one segment.
 std::u32string ConvertSegment(const ConversionChain& chain, std::u32string_view segment);
 
-// Segmentation, then the steps over each segment: OpenCC's whole conversion.
+// The chain's normalization over a text: each character its key maps, save inside
+// ideographic description sequences.
+std::u32string Normalize(const ConversionChain& chain, std::u32string_view text);
+
+// Normalization, segmentation, then the steps over each segment: OpenCC's whole conversion.
 std::u32string ConvertText(const ConversionChain& chain, std::u32string_view text);
 
 }  // namespace orvela

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
 #include "conversion/chinese/gbk_units.h"
+#include "conversion/chinese/ideographic_description.h"
 #include "conversion/chinese/utf8_units.h"
 
 namespace orvela {
@@ -20,6 +22,17 @@ std::vector<const PhraseDictionary*> FirstStepOwn(const ConversionChain& chain) 
     for (const PhraseDictionary* dict : chain.steps[0])
       if (dict != chain.segmentation && dict->HasLongKeys()) own.push_back(dict);
   return own;
+}
+
+// The character at p and its length: kNoChar and 1 for bytes that are no character.
+template <class Units>
+std::size_t CharAt(const typename Units::Entries& entries, const unsigned char* p,
+                   const unsigned char* end, char32_t* c) {
+  std::uint32_t code;
+  *c = kNoChar;
+  const std::size_t n = Units::Unit(entries, p, end, &code, c);
+  if (n == 0) *c = kNoChar;
+  return std::max<std::size_t>(n, 1);
 }
 
 std::size_t KeyCount(const std::vector<const PhraseDictionary*>& dicts) {
@@ -41,6 +54,7 @@ struct HeldChars {
           }
     };
     hold(chain.segmentation);
+    if (chain.normalization) hold(chain.normalization);
     for (const auto& group : chain.steps)
       for (const PhraseDictionary* dict : group) hold(dict);
   }
@@ -161,9 +175,26 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
 
     std::vector<std::uint32_t> codes;
     std::string bytes, out;
+    // A key that text can hold but the trie cannot (s2twp's "SQL注入": one-byte characters
+    // among two-byte units) is left to the chain: its first character's stretch goes there,
+    // and reaches as far as the key may.
+    std::unordered_set<char32_t> chainKeyStarts;
+    auto leaveToChain = [&](std::u32string_view key, bool segmenting) {
+      if (!std::all_of(key.begin(), key.end(), [&](char32_t c) { return units_.Holds(c); }))
+        return;  // never in the text
+      chainKeyStarts.insert(key[0]);
+      if (segmenting) {
+        std::size_t& reach = chainSegmentReach_[key[0]];
+        reach = std::max(reach, key.size());
+      }
+    };
     for (const DictionaryEntry& entry : chain.segmentation->Entries()) {
       // OpenCC's segmentation keys are phrases; one the encoding cannot hold never matches.
-      if (entry.key.size() < 2 || !units_.Key(entry.key, codes, bytes)) continue;
+      if (entry.key.size() < 2) continue;
+      if (!units_.Key(entry.key, codes, bytes)) {
+        leaveToChain(entry.key, true);
+        continue;
+      }
       out.clear();
       units_.Write(codes, ConvertKey(chain, entry), out);
       segmentation_.Insert(codes, bytes, out);
@@ -172,22 +203,19 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       growth_ = std::max(growth_,
                          static_cast<unsigned>((3 * out.size() + bytes.size() - 1) / bytes.size()));
     }
-    // A first-step key that text can hold but the trie cannot (tw2sp's "PN接面": a one-byte
-    // character among two-byte units) is left to the chain: its first character's stretch
-    // goes there.
-    std::unordered_set<char32_t> chainKeyStarts;
+    // So is a first-step key of that kind (tw2sp's "PN接面").
     for (const PhraseDictionary* dict : FirstStepOwn(chain))
       for (const DictionaryEntry& entry : dict->Entries()) {
         if (entry.key.size() < 2) continue;
         if (units_.Key(entry.key, codes, bytes)) {
           firstStepKeys_.Insert(codes, bytes, {});
           lookahead_ = std::max(lookahead_, bytes.size() + 16);
-        } else if (std::all_of(entry.key.begin(), entry.key.end(),
-                               [&](char32_t c) { return units_.Holds(c); }))
-          chainKeyStarts.insert(entry.key[0]);
+        } else {
+          leaveToChain(entry.key, false);
+        }
       }
 
-    units_.Fill(entries_, held.chars, [&](std::uint32_t code, char32_t c) {
+    auto entryOf = [&](std::uint32_t code, char32_t c) {
       if (!held.Has(c)) return units_.Write(code, c);
       const std::u32string o = Alone(chain, c);
       Entry e = (o.size() == 1 ? units_.Write(code, o[0]) : units_.Unconverted(code, c)) | flags(c);
@@ -196,7 +224,13 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       if (!Quiet(chain, c)) e |= kLoud;
       tracking_ = tracking_ || (e & (kSensitive | kOpensStepKey));
       return e;
+    };
+    units_.Fill(entries_, held.chars, [&](std::uint32_t code, char32_t c) {
+      const bool normalized = chain.normalization && chain.normalization->LongestPrefix({&c, 1});
+      return entryOf(code, c) | (normalized || IsIdsOperator(c) ? kRare : 0);
     });
+    // Whether a sequence is complete is known only this far on.
+    lookahead_ = std::max(lookahead_, kIdsMostChars * 4 + 16);
   }
   asciiKept_ = Units::AsciiKept(entries_);
   growth_ = std::max(growth_, Units::Growth(entries_));
@@ -212,6 +246,14 @@ void PhraseEngine<Units>::Save(PlainWriter& out) const {
   out.Put(phrases_);
   out.Put(std::uint64_t{lookahead_});
   segmentation_.Save(out);
+  std::vector<char32_t> starts;
+  std::vector<std::uint64_t> reaches;
+  for (const auto& [c, reach] : chainSegmentReach_) {
+    starts.push_back(c);
+    reaches.push_back(reach);
+  }
+  out.Put(starts);
+  out.Put(reaches);
   firstStepKeys_.Save(out);
 }
 
@@ -232,6 +274,10 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
   e.lookahead_ = lookahead;
   std::optional<Trie> segmentation = Trie::Load(in);
   if (!segmentation) return std::nullopt;
+  std::vector<char32_t> starts;
+  std::vector<std::uint64_t> reaches;
+  if (!in.Get(starts) || !in.Get(reaches) || starts.size() != reaches.size()) return std::nullopt;
+  for (std::size_t i = 0; i < starts.size(); ++i) e.chainSegmentReach_[starts[i]] = reaches[i];
   std::optional<Trie> firstStepKeys = Trie::Load(in);
   if (!firstStepKeys) return std::nullopt;
   e.segmentation_ = std::move(*segmentation);
@@ -257,11 +303,28 @@ const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* fr
                                                          std::string& out) const {
   const Entry* const table = Units::Table(entries_);
   Entry e;
+  // A segmentation key that the trie lacks, begun in the stretch, goes on to here at least.
+  const unsigned char* reach = at;
+  auto extend = [&](const unsigned char* q) {
+    if (chainSegmentReach_.empty()) return;
+    char32_t c;
+    CharAt<Units>(entries_, q, end, &c);
+    const auto found = chainSegmentReach_.find(c);
+    if (found == chainSegmentReach_.end()) return;
+    for (std::size_t i = 0; i < found->second && q < end; ++i)
+      q += CharAt<Units>(entries_, q, end, &c);
+    reach = std::max(reach, q);
+  };
+  extend(at);
   const unsigned char* to = at + Units::Next(entries_, table, at, end, &e);
   for (unsigned clean = 0; to < end && clean < cutDistance_;) {
     const unsigned n = Units::Next(entries_, table, to, end, &e);
-    if (e & kInvalid) break;  // bytes that are no character: a cut
-    if ((e & kOpensPhrase) && segmentation_.LongestMatch(to, end).length) break;  // next segment
+    // Bytes that are no character: a cut; so is a description sequence, which no key holds
+    // (and normalization starts the whole text again).
+    if (e & (kInvalid | kRare)) break;
+    if (to >= reach && (e & kOpensPhrase) && segmentation_.LongestMatch(to, end).length)
+      break;  // next segment
+    extend(to);
     clean = e & kNotClean ? 0 : clean + 1;
     to += n;
   }
@@ -363,6 +426,22 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
         clean = cutDistance;
         continue;
       }
+      if (e & kRare) {
+        if (!OpensSequence(p, end)) {
+          // Normalization comes before all else: over the normalized text, from the start.
+          out.resize(used);
+          Run<kPhrases, kTracking>(Normalize(text).text, out);
+          return;
+        }
+        // A sequence is copied whole, a segment of its own; one cut short is characters.
+        if (const std::size_t length = SequenceAt(p, end)) {
+          std::memcpy(w, p, length);
+          w += length;
+          p += length;
+          clean = cutDistance;
+          continue;
+        }
+      }
       if (e & kOpensPhrase) {
         if (const typename Trie::Match m = segmentation_.LongestMatch(p, end); m.length) {
           phrase(m);
@@ -404,6 +483,18 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
 template <class Units>
 std::size_t PhraseEngine<Units>::LastCut(std::string_view text) const {
   if (text.size() <= lookahead_) return 0;
+  if (const std::size_t cut = CutIn(text); cut != kNormalizeFirst) return cut;
+  // Where the normalized text may be cut, back in the text: each unit keeps its place.
+  const Normalized normalized = Normalize(text);
+  const std::size_t cut = CutIn(normalized.text);
+  const auto at = std::lower_bound(normalized.from.begin(), normalized.from.end(),
+                                   std::pair<std::size_t, std::size_t>{cut, 0});
+  return at == normalized.from.end() || at->first != cut ? 0 : at->second;
+}
+
+template <class Units>
+std::size_t PhraseEngine<Units>::CutIn(std::string_view text) const {
+  if (text.size() <= lookahead_) return 0;
   auto begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = begin + text.size();
   const auto stop = end - lookahead_;  // places past it may still change
@@ -423,6 +514,10 @@ std::size_t PhraseEngine<Units>::LastCut(std::string_view text) const {
     std::size_t length = 0;
     if (e & kInvalid)
       length = n;
+    else if ((e & kRare) && !OpensSequence(p, end))
+      return kNormalizeFirst;
+    else if (e & kRare)
+      length = SequenceAt(p, end);
     else if (e & kOpensPhrase)
       length = segmentation_.LongestMatch(p, end).length;
     if (length) {
@@ -439,6 +534,57 @@ std::size_t PhraseEngine<Units>::LastCut(std::string_view text) const {
       between = back[(units - distance) % back.size()];
   }
   return reset > 0 || !tracking_ ? reset : between;
+}
+
+template <class Units>
+bool PhraseEngine<Units>::OpensSequence(const unsigned char* p, const unsigned char* end) const {
+  char32_t c;
+  CharAt<Units>(entries_, p, end, &c);
+  return IsIdsOperator(c);
+}
+
+template <class Units>
+std::size_t PhraseEngine<Units>::SequenceAt(const unsigned char* p,
+                                            const unsigned char* end) const {
+  std::u32string chars;
+  std::vector<std::size_t> ends;
+  for (const unsigned char* q = p; q < end && chars.size() < kIdsMostChars;) {
+    char32_t c;
+    q += CharAt<Units>(entries_, q, end, &c);
+    if (c == kNoChar) break;  // bytes that are no character end any sequence
+    chars.push_back(c);
+    ends.push_back(static_cast<std::size_t>(q - p));
+  }
+  const std::size_t length = IdsLength(chars);
+  return length ? ends[length - 1] : 0;
+}
+
+template <class Units>
+typename PhraseEngine<Units>::Normalized PhraseEngine<Units>::Normalize(
+    std::string_view text) const {
+  Normalized result;
+  result.text.reserve(text.size());
+  auto begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto end = begin + text.size();
+  std::vector<std::uint32_t> codes;
+  std::string bytes;
+  const ConversionChain& chain = chain_();
+  for (const unsigned char* p = begin; p < end;) {
+    result.from.emplace_back(result.text.size(), static_cast<std::size_t>(p - begin));
+    char32_t c;
+    std::size_t n = CharAt<Units>(entries_, p, end, &c);
+    std::optional<PhraseDictionary::Match> match;
+    if (c != kNoChar) match = chain.normalization->LongestPrefix({&c, 1});
+    if (match && units_.Key(match->value, codes, bytes)) {
+      result.text += bytes;
+    } else {
+      if (const std::size_t sequence = c != kNoChar ? SequenceAt(p, end) : 0) n = sequence;
+      result.text.append(reinterpret_cast<const char*>(p), n);
+    }
+    p += n;
+  }
+  result.from.emplace_back(result.text.size(), text.size());
+  return result;
 }
 
 template <class Units>

@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/plain_archive.h"
 #include "conversion/chinese/phrase_chain.h"
@@ -57,9 +60,12 @@ class PhraseEngine {
   static constexpr Entry kNotClean = Flag(3);      // it may begin a key of some step
   static constexpr Entry kInvalid = Flag(4);       // bytes that are no character
   static constexpr Entry kLoud = Flag(5);          // a step's key may reach over it
+  // A description sequence may begin here, or normalization changes the character: both
+  // rare, and told apart when met.
+  static constexpr Entry kRare = Flag(6);
   // What must be looked at before the entry's output is written: besides a phrase, and
   // then besides the filter's word on a phrase.
-  static constexpr Entry kLookBeyond = kSensitive | kOpensStepKey | kInvalid;
+  static constexpr Entry kLookBeyond = kSensitive | kOpensStepKey | kInvalid | kRare;
   static constexpr Entry kLook = kOpensPhrase | kLookBeyond;
 
   PhraseEngine(ChainSource chain, Units units, bool byCharacter);
@@ -70,6 +76,21 @@ class PhraseEngine {
                                       const unsigned char* end, std::string& out) const;
   template <bool kPhrases, bool kTracking>
   void Run(std::string_view text, std::string& out) const;
+  // LastCut over text as it stands; kNormalizeFirst when normalization changes some of it.
+  static constexpr std::size_t kNormalizeFirst = ~std::size_t{0};
+  std::size_t CutIn(std::string_view text) const;
+  // The bytes of the complete description sequence at p; 0 when there is none.
+  std::size_t SequenceAt(const unsigned char* p, const unsigned char* end) const;
+  // Whether the unit at p, of a kRare entry, begins a sequence (else normalization
+  // changes it).
+  bool OpensSequence(const unsigned char* p, const unsigned char* end) const;
+  // The text with the chain's normalization done, and at each unit of it where that unit
+  // stood in text.
+  struct Normalized {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> from;  // (offset in text, in the original)
+  };
+  Normalized Normalize(std::string_view text) const;
 
   ChainSource chain_;
   Units units_;
@@ -82,7 +103,9 @@ class PhraseEngine {
   bool phrases_ = false;  // segmentation_ has keys
   // The bytes after a place that deciding on it may read: the longest key's and a load.
   std::size_t lookahead_ = 16;
-  Trie segmentation_;   // its keys and their conversions
+  Trie segmentation_;  // its keys and their conversions
+  // The most characters a segmentation key the trie lacks goes on for, by its first.
+  std::unordered_map<char32_t, std::size_t> chainSegmentReach_;
   Trie firstStepKeys_;  // the first step's own keys of several characters
 };
 

@@ -59,7 +59,8 @@ template std::size_t Utf16Unit<std::endian::big>(const unsigned char*, const uns
 template <unsigned kLimit>
 std::size_t AfterByteBelow(std::string_view text, std::size_t from) {
   for (std::size_t cut = text.size(); cut > from; --cut)
-    if (static_cast<unsigned char>(text[cut - 1]) < kLimit) return cut;
+    if (const auto byte = static_cast<unsigned char>(text[cut - 1]); byte < kLimit && byte != '-')
+      return cut;
   return from;
 }
 template std::size_t AfterByteBelow<0x30>(std::string_view, std::size_t);
@@ -71,10 +72,29 @@ template <std::endian kOrder>
 std::size_t AfterUtf16UnitBelow0x40(std::string_view text, std::size_t from) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t cut = text.size() & ~std::size_t{1}; cut > from; cut -= 2)
-    if (LoadUtf16<kOrder>(p + cut - 2) < 0x40) return cut;
+    if (const std::uint16_t unit = LoadUtf16<kOrder>(p + cut - 2); unit < 0x40 && unit != '-')
+      return cut;
   return from;
 }
 template std::size_t AfterUtf16UnitBelow0x40<std::endian::little>(std::string_view, std::size_t);
 template std::size_t AfterUtf16UnitBelow0x40<std::endian::big>(std::string_view, std::size_t);
+
+bool Utf8MayBeOperator(const unsigned char* p, const unsigned char* end) {
+  return end - p >= 3 && p[0] == 0xE2 && p[1] == 0xBF && p[2] >= 0xB0;
+}
+
+// A98A-A995 hold U+2FF0-U+2FFB, 81 39 A3 32-35 the rest.
+bool Gb18030MayBeOperator(const unsigned char* p, const unsigned char* end) {
+  if (end - p >= 2 && p[0] == 0xA9 && p[1] >= 0x8A && p[1] <= 0x95) return true;
+  return end - p >= 4 && p[0] == 0x81 && p[1] == 0x39 && p[2] == 0xA3 && p[3] >= 0x32 &&
+         p[3] <= 0x35;
+}
+
+template <std::endian kOrder>
+bool Utf16MayBeOperator(const unsigned char* p, const unsigned char* end) {
+  return end - p >= 2 && (LoadUtf16<kOrder>(p) & 0xFFF0) == 0x2FF0;
+}
+template bool Utf16MayBeOperator<std::endian::little>(const unsigned char*, const unsigned char*);
+template bool Utf16MayBeOperator<std::endian::big>(const unsigned char*, const unsigned char*);
 
 }  // namespace orvela

@@ -714,9 +714,10 @@ std::string CompletionDetails(const RunReport& report, bool displayNames) {
   return details;
 }
 
-std::string CompletionMessage(const RunReport& report) {
+std::string CompletionMessage(const RunReport& report, const std::string& note) {
   const std::string details = CompletionDetails(report, false);
-  return CompletionSummary(report) + (details.empty() ? "" : "\n\n" + details);
+  return CompletionSummary(report) + (note.empty() ? "" : "\n" + note) +
+         (details.empty() ? "" : "\n\n" + details);
 }
 
 }  // namespace orvela

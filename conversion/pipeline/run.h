@@ -140,7 +140,8 @@ std::string CompletionSummary(const RunReport& report);
 // written as "?", and when stopped "以下文件未预览：" and the files not reached.
 std::string CompletionDetails(const RunReport& report, bool displayNames);
 
-// The summary and, after an empty line, the details.
-std::string CompletionMessage(const RunReport& report);
+// The summary, the note on a line of its own when there is one, and after an empty line the
+// details.
+std::string CompletionMessage(const RunReport& report, const std::string& note = {});
 
 }  // namespace orvela

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/arguments.h"
+#include "conversion/chinese/chinese_variants.h"
 
 namespace orvela::cli {
 namespace {
@@ -52,14 +53,57 @@ TEST(Arguments, DictsAreKeptInTheOrderGiven) {
   EXPECT_EQ(parsed.files, std::vector<std::string>{"f"});
 }
 
+// --opencc puts the named configuration in place of the step of its direction, whichever way
+// the conversion is given, and keeps the user's dictionaries for on top of it.
+TEST(Arguments, OpenccReplacesTheChineseStep) {
+  struct Case {
+    std::vector<std::string> args;
+    const ChineseConversion* chinese;
+  } cases[] = {
+      {{"--mode", "gb2gbk", "--opencc", "s2twp"}, &kS2twp},
+      {{"--opencc=s2hk", "--mode", "gb2big5"}, &kS2hk},
+      {{"--mode", "utf8s2t", "--opencc", "s2hkp"}, &kS2hkp},
+      {{"--to", "utf-8", "--s2t", "--opencc", "s2t"}, &kS2t},
+      {{"--mode", "utf8s2t", "--opencc", "s2tw"}, &kS2tw},
+      {{"--mode", "gbk2gb", "--opencc", "tw2sp"}, &kTw2sp},
+      {{"--mode", "big52gb", "--opencc", "hk2s"}, &kHk2s},
+      {{"--mode", "utf8t2s", "--opencc", "hk2sp"}, &kHk2sp},
+      {{"--from", "big5", "--to", "gbk", "--t2s", "--opencc", "t2s"}, &kT2s},
+      {{"--mode", "utf8t2s", "--opencc", "tw2s"}, &kTw2s},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("a.txt");
+    const Arguments parsed = ParseArguments(args);
+    ASSERT_EQ(parsed.action, Action::kConvertFiles) << parsed.problem;
+    EXPECT_EQ(parsed.conversion.chinese, c.chinese) << c.chinese->config;
+    EXPECT_EQ(parsed.opencc, c.chinese) << c.chinese->config;
+  }
+  const Arguments mode = ParseArguments({"--mode", "gb2big5", "a.txt"});
+  EXPECT_EQ(mode.conversion.chinese, &kS2tw);
+  EXPECT_EQ(mode.opencc, nullptr);
+  const Arguments withDict =
+      ParseArguments({"--dict", "w.txt", "--mode", "utf8t2s", "--opencc", "tw2sp", "-"});
+  EXPECT_EQ(withDict.action, Action::kFilter);
+  EXPECT_EQ(withDict.conversion.chinese, &kTw2sp);
+  EXPECT_EQ(withDict.dictionaries, std::vector<std::string>{"w.txt"});
+}
+
 TEST(Arguments, HelpAndVersionNameEveryOption) {
   EXPECT_EQ(ParseArguments({"--version"}).action, Action::kVersion);
   EXPECT_EQ(VersionLine(), "orvela-convert " ORVELA_VERSION);
   const std::string usage = Usage();
   for (const char* option :
        {"--mode", "--no-charset-tag", "--by-char", "--force", "--quiet", "-q", "--detect", "--help",
-        "--version", "-r", "--recursive", "--include", "--exclude", "--dict"})
+        "--version", "-r", "--recursive", "--include", "--exclude", "--dict", "--opencc"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
+  // Every configuration --opencc takes, on a line with its caption.
+  for (const ChineseConversion* variant : kChineseVariants) {
+    const std::size_t at = usage.find("  " + std::string(variant->config) + " ");
+    ASSERT_NE(at, std::string::npos) << variant->config;
+    const std::string line = usage.substr(at, usage.find('\n', at) - at);
+    EXPECT_NE(line.find(variant->variant), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -166,6 +166,30 @@ TEST(OrvelaConvert, BadUsageExitsWithTwoAndTouchesNothing) {
       {{"--mode", "gb2big5", "--by-char", "--dict", file, file},
        "--dict cannot be combined with --by-char"},
       {{"--detect", "--dict", file, file}, "--detect takes no conversion"},
+      {{"--mode", "utf8s2t", "--opencc", "tw2s", file},
+       "--opencc tw2s does not fit a simplified to traditional conversion: use s2tw, s2twp, s2hk, "
+       "s2hkp or s2t"},
+      {{"--to", "gbk", "--t2s", "--opencc=s2hkp", file},
+       "--opencc s2hkp does not fit a traditional to simplified conversion: use tw2s, tw2sp, hk2s, "
+       "hk2sp or t2s"},
+      {{"--mode", "gb2big5", "--opencc", "s2cn", file},
+       "unknown configuration 's2cn' for --opencc: use s2tw, s2twp, s2hk, s2hkp, s2t, tw2s, tw2sp, "
+       "hk2s, hk2sp or t2s"},
+      {{"--mode", "gb2big5", "--opencc", "S2TW", file},
+       "unknown configuration 'S2TW' for --opencc: use s2tw, s2twp, s2hk, s2hkp, s2t, tw2s, tw2sp, "
+       "hk2s, hk2sp or t2s"},
+      {{"--mode", "gb2big5", "--opencc", "s2tw", "--opencc=s2tw", file},
+       "--opencc given more than once"},
+      {{"--mode", "gbk2big5", "--opencc", "s2twp", file},
+       "--opencc needs a conversion between simplified and traditional (--s2t, --t2s, or a mode "
+       "that has one)"},
+      {{"--to", "utf-8", "--opencc", "s2twp", file},
+       "--opencc needs a conversion between simplified and traditional (--s2t, --t2s, or a mode "
+       "that has one)"},
+      {{"--mode", "gb2big5", "--by-char", "--opencc", "s2twp", file},
+       "--opencc cannot be combined with --by-char"},
+      {{"--mode", "gb2big5", file, "--opencc"}, "--opencc needs a CONFIG"},
+      {{"--detect", "--opencc", "s2twp", file}, "--detect takes no conversion"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -564,6 +588,82 @@ TEST(OrvelaConvert, DictComesBeforeTheConfigurationsWords) {
   EXPECT_EQ(o.out, Big5("買豆腐和冰炫風。\n"));
 }
 
+// --opencc takes the configuration's words (s2twp: 鼠标 -> 滑鼠, 软件 -> 軟體; tw2sp back), in
+// place and as a filter, with --mode or --s2t/--t2s; the text report names it.
+TEST(OrvelaConvert, OpenccChoosesTheConfiguration) {
+  testing::TempDir dir;
+  const std::string file = dir / "a.txt";
+  struct Case {
+    std::vector<std::string> args;
+    std::string in, out, note;
+  } cases[] = {
+      {{"--mode", "utf8s2t", "--opencc", "s2twp"},
+       "鼠标和软件\n",
+       "滑鼠和軟體\n",
+       "繁简转换：台湾正体及台湾用词（s2twp）"},
+      {{"--opencc=s2twp", "--mode", "gb2big5"},
+       Gbk("鼠标和软件\n"),
+       Big5("滑鼠和軟體\n"),
+       "繁简转换：台湾正体及台湾用词（s2twp）"},
+      {{"--mode", "utf8t2s", "--opencc", "tw2sp"},
+       "滑鼠和軟體\n",
+       "鼠标和软件\n",
+       "繁简转换：从台湾正体，转为大陆用词（tw2sp）"},
+      {{"--to", "utf-8", "--from", "big5", "--t2s", "--opencc", "tw2sp"},
+       Big5("滑鼠和軟體\n"),
+       "鼠标和软件\n",
+       "繁简转换：从台湾正体，转为大陆用词（tw2sp）"},
+      {{"--mode", "utf8s2t", "--opencc", "s2tw"}, "鼠标\n", "鼠標\n", "繁简转换：台湾正体（s2tw）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    WriteFile(file, c.in);
+    std::vector<std::string> args = c.args;
+    args.push_back(file);
+    Outcome o = Convert(args);
+    EXPECT_EQ(o.exit, 0) << o.err;
+    EXPECT_EQ(o.out, "编码转换完成！\n" + c.note + "\n");
+    EXPECT_EQ(ReadFile(file), c.out);
+    args.back() = "-";
+    o = Convert(args, c.in);
+    EXPECT_EQ(o.exit, 0) << o.err;
+    EXPECT_EQ(o.out, c.out);
+  }
+}
+
+// The report names the configuration: the note stands under the summary, above the files left
+// alone; --json's summary has it as "opencc", null without a simplified/traditional step; a
+// user's dictionary goes on top of it and is named too.
+TEST(OrvelaConvert, TheReportNamesTheConfiguration) {
+  testing::TempDir dir;
+  const std::string file = dir / "a.txt", missing = dir / "missing.txt", words = dir / "words.txt";
+  WriteFile(words, "软件\t软件\n");
+  WriteFile(file, "鼠标和软件\n");
+  Outcome o = Convert({"--mode", "utf8s2t", "--opencc", "s2twp", "--dict", words, file, missing});
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_EQ(o.out,
+            "编码转换完成！\n已转换 1 个文件，1 个文件未改动。\n"
+            "繁简转换：台湾正体及台湾用词（s2twp），用户词典：words.txt\n\n"
+            "以下文件未改动：\n" +
+                missing + "：文件不存在\n");
+  EXPECT_EQ(ReadFile(file), "滑鼠和软件\n");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string opencc;
+  } cases[] = {{{"--mode", "utf8s2t", "--opencc", "s2hk"}, "\"s2hk\""},
+               {{"--mode", "utf8t2s"}, "\"tw2s\""},
+               {{"--mode", "gb2utf8"}, "null"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opencc);
+    WriteFile(file, "鼠标\n");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--json", "--dry-run", file});
+    o = Convert(args);
+    EXPECT_NE(o.out.find(",\"opencc\":" + c.opencc + ",\"status\":"), std::string::npos) << o.out;
+  }
+}
+
 // A dictionary that cannot be used stops the run before anything is converted.
 TEST(OrvelaConvert, ADictThatCannotBeUsedConvertsNothing) {
   testing::TempDir dir;
@@ -745,7 +845,7 @@ TEST(OrvelaConvert, JsonLinesReportEachFileAndADryRunWritesNothing) {
            ",\"unchanged\":1,\"left_alone\":1,\"would_convert\":" +
            (converted[0] == 'c' ? "0" : "2") +
            ",\"replaced_files\":0,\"dry_run\":" + (converted[0] == 'c' ? "false" : "true") +
-           ",\"status\":1}\n";
+           ",\"opencc\":\"s2tw\",\"status\":1}\n";
   };
   std::vector<std::string> dryArgs = args;
   dryArgs.insert(dryArgs.begin(), "--dry-run");

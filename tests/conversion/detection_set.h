@@ -4,8 +4,6 @@
 // characters), GBK and UTF-8. Each file carries the answer the detector owes it.
 #pragma once
 
-#include <opencc/SimpleConverter.hpp>
-
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +13,7 @@
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/new_encodings_support.h"
 #include "tests/conversion/test_transforms_text.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela::testing {
 
@@ -30,7 +29,7 @@ inline std::string WithCharacter(const std::string& text, const std::string& c) 
 }
 
 inline std::vector<LabelledText> DetectionSet() {
-  opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json");
+  testing::OpenccReference s2tw("s2tw");
   Glibc toHkscs("BIG5-HKSCS", "UTF-8");
   // Characters only GB18030's four-byte forms hold (an Extension B hanzi, an Extension A one,
   // an emoji), and HKSCS hanzi that code page 950 lacks.

@@ -1,7 +1,6 @@
 // The encoding guard on its own: what it refuses and why, and how it fares on
 // real text of every length (fortunes-zh in GB2312, GBK-traditional and Big5).
 #include <gtest/gtest.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "conversion/pipeline/mode_table.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {
@@ -205,13 +205,13 @@ bool HoldsPrivateUse(const std::string& utf8) {
 // code page's modes every file of 1 KB or more is, and short ones reading as rare
 // characters in their own code page are too.
 TEST(EncodingGuard, RealTextPassesAndTheOtherCodePageIsCaught) {
-  opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json"), s2tw("/usr/share/opencc/s2tw.json");
+  testing::OpenccReference s2t("s2t"), s2tw("s2tw");
   const std::vector<std::string> samples = testing::Samples();
   struct Kind {
     const char* name;
     const char* page;
     const Encoding& source;
-    opencc::SimpleConverter* converter;
+    testing::OpenccReference* converter;
   } kinds[] = {{"GB2312", "windows-936-2000", kGbk, nullptr},
                {"GBK traditional", "windows-936-2000", kGbk, &s2t},
                {"Big5", "windows-950-2000", kBig5, &s2tw}};
@@ -262,7 +262,7 @@ TEST(EncodingGuard, RealTextPassesAndTheOtherCodePageIsCaught) {
 // UTF-8 modes: no real UTF-8 text is refused, whatever its length; GBK and Big5 text given
 // to them is, from 1 KB on always, and named as its code page.
 TEST(EncodingGuard, RealUtf8PassesAndLegacyTextIsCaughtInUtf8Modes) {
-  opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json"), s2tw("/usr/share/opencc/s2tw.json");
+  testing::OpenccReference s2t("s2t"), s2tw("s2tw");
   const std::vector<std::string> samples = testing::Samples();
   long tested = 0, falseAlarms = 0;
   for (const std::string& sample : samples)
@@ -277,7 +277,7 @@ TEST(EncodingGuard, RealUtf8PassesAndLegacyTextIsCaughtInUtf8Modes) {
   struct Kind {
     const char* name;
     const char* page;
-    opencc::SimpleConverter* converter;
+    testing::OpenccReference* converter;
   } kinds[] = {{"GB2312", "windows-936-2000", nullptr},
                {"GBK traditional", "windows-936-2000", &s2t},
                {"Big5", "windows-950-2000", &s2tw}};

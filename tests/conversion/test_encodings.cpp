@@ -50,7 +50,8 @@ TEST(Encodings, Utf8UnitsAreCharactersAndEachInvalidByteAlone) {
 }
 
 // A cut falls after a byte below 0x40, never inside a character: the GBK pair B0 40 and
-// the Big5 pair A4 40 hold '@', but no byte of a pair is lower.
+// the Big5 pair A4 40 hold '@', but no byte of a pair is lower. Never after '-', which
+// phrases hold (里姆斯基-科萨科夫).
 TEST(Encodings, CutsFallAfterLowBytesOnly) {
   const std::string gbk = "ab " + testing::Gbk("中文") + "\xB0\x40" + "\xB0\x40";
   const std::string big5 = testing::Big5("中文\n") + "\xA4\x40\xA4\x40";
@@ -64,6 +65,9 @@ TEST(Encodings, CutsFallAfterLowBytesOnly) {
       {Cp950Descriptor(), big5, 0, big5.size() - 4},
       {Utf8Descriptor(), "一二\n三四五", 0, 7},
       {Utf8Descriptor(), "一二三", 0, 0},
+      {Utf8Descriptor(), "一\n基-科", 0, 4},
+      {Cp936Descriptor(), testing::Gbk("基-科"), 0, 0},
+      {Utf16LeDescriptor(), std::string("\x2D\x00\x11\x4E", 4), 0, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.encoding.lastCut(c.text, c.from), c.cut) << c.encoding.name << " " << c.from;

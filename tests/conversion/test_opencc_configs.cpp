@@ -4,7 +4,6 @@
 // characters.
 #include <gtest/gtest.h>
 #include <unicode/utf8.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,15 +22,15 @@
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
 #include "tests/conversion/utf8_reference.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {
 
-const opencc::SimpleConverter& OpenCC(const std::string& name) {
-  static std::map<std::string, std::unique_ptr<opencc::SimpleConverter>> converters;
+const testing::OpenccReference& OpenCC(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<testing::OpenccReference>> converters;
   auto& converter = converters[name];
-  if (!converter)
-    converter = std::make_unique<opencc::SimpleConverter>(kOpenccDataDir + name + ".json");
+  if (!converter) converter = std::make_unique<testing::OpenccReference>(name);
   return *converter;
 }
 
@@ -61,6 +60,7 @@ const Config kConfigs[] = {
     {"s2twp", true, {}},         {"s2hk", true, {}},
     {"t2s", false, {"s2t"}},     {"tw2s", false, {"s2tw"}},
     {"tw2sp", false, {"s2twp"}}, {"hk2s", false, {"s2hk"}},
+    {"s2hkp", true, {}},         {"hk2sp", false, {"s2hkp"}},
     {"t2tw", true, {"s2t"}},     {"tw2t", true, {"s2tw"}},
     {"t2hk", true, {"s2t"}},     {"hk2t", true, {"s2hk"}},
     {"t2jp", false, {"s2t"}},    {"jp2t", true, {"s2t", "t2jp"}},
@@ -182,7 +182,7 @@ const Case kCases[] = {
     {"s2twp", "互联网", "網際網路"},
     {"s2twp", "U盘", "隨身碟"},
     {"s2twp", "插上U盘", "插上隨身碟"},
-    {"s2twp", "SQL注入", "SQL注入"},  // 注入 is a segment of its own
+    {"s2twp", "SQL注入", "SQL隱碼攻擊"},
     {"s2twp", "PN结", "PN接面"},
     {"tw2sp", "隨身碟", "U盘"},
     {"tw2sp", "SQL隱碼攻擊", "SQL注入"},
@@ -238,23 +238,115 @@ TEST(OpenccConfigs, MixesOfPhrasesOfOtherLengthsAsOpenCC) {
   }
 }
 
+// What the current release does beyond plain phrases: compatibility ideographs normalized
+// before all else (車 U+F902, 郎 U+F92C, 兀 U+FA0C in GBK, 𥉉 U+2F8E0 above the BMP), a
+// description sequence kept whole where it begins (its parts unconverted, no phrase found
+// inside it, nested, cut short at the end, with ASCII parts), union dictionaries (the
+// longest key of either), phrases holding '-' and ASCII. Every offered configuration, over
+// code points, UTF-8 and GBK, as OpenCC's library.
+TEST(OpenccConfigs, WhatTheCurrentReleaseAddsAsOpenCC) {
+  const std::vector<std::string> texts = {
+      "汽\uF902和\uF92C中与汽車",
+      "\uFA0C头发\uFA0C",
+      "\U0002F8E0发财",
+      "⿰氵马上",
+      "马上⿰氵马上好",
+      "⿱⿰马马马上面条",
+      "头发⿰马",
+      "⿰",
+      "⿰a马上",
+      "⿰\n马上",
+      "⿲马马马马上",
+      "⿾马上⿿头发",
+      "里姆斯基-科萨科夫",
+      "SQL注入和U盘",
+      "控制台和鼠标",
+      "想象并包含游标",
+      "乾隆和乾燥",
+      "著名的他著",
+  };
+  for (const Config& config : kConfigs) {
+    for (const std::string& text : texts) {
+      std::string input = text;
+      for (const std::string& name : config.feed) input = OpenCC(name).Convert(input);
+      const std::string theirs = OpenCC(config.name).Convert(input);
+      EXPECT_EQ(Utf8(ConvertText(ChainFromConfig(config.name), Chars(input))), theirs)
+          << config.name << ": " << input;
+      EXPECT_EQ(ThroughEngine(config, Utf8Descriptor(), input), theirs)
+          << config.name << ": " << input;
+      EXPECT_EQ(ThroughEngine(config, Utf8Descriptor(), "前" + input + "后"),
+                OpenCC(config.name).Convert("前" + input + "后"))
+          << config.name << ": " << input;
+      try {
+        const std::string gbkIn = testing::Gbk(input), gbkOut = testing::Gbk(theirs);
+        EXPECT_EQ(ThroughEngine(config, Cp936Descriptor(), gbkIn), gbkOut)
+            << config.name << ", GBK: " << input;
+      } catch (const std::runtime_error&) {
+        // GBK lacks the input or OpenCC's output.
+      }
+    }
+  }
+}
+
+// Random texts of those pieces, cut wherever the step says it may be: each piece converted
+// alone gives the whole text's bytes, which are OpenCC's.
+TEST(OpenccConfigs, PiecesCutWhereTheStepSaysGiveOpenCCsWholeText) {
+  const std::vector<std::string> pieces = {
+      "\uF902", "\uF92C", "汽车",     "⿰",   "氵",        "马上", "头发", "软件",
+      "鼠标",   "互联网", "里姆斯基", "-",    "科萨科夫",  "SQL",  "注入", "U盘",
+      "乾隆",   "著名",   "的",       "了",   "網際網路",  "滑鼠", "\n",   " ",
+      "，",     "⿱",     "面条",     "发财", "\U0002F8E0"};
+  unsigned seed = 11;
+  for (const char* name : {"s2twp", "tw2sp", "s2t", "t2s", "s2hkp"}) {
+    const Config config{name, name[0] == 's', {}};
+    const TextStep step = ChineseStep(ChineseConversion{name, config.toTraditional},
+                                      CharMapping::kPhrases, Utf8Descriptor(), Utf8Descriptor());
+    ASSERT_TRUE(step.cut) << name;
+    for (int round = 0; round < 20; ++round) {
+      std::string text;
+      while (text.size() < 3000) {
+        seed = seed * 1103515245 + 12345;
+        text += pieces[(seed >> 16) % pieces.size()];
+      }
+      std::string whole, parts;
+      step.append(text, whole);
+      ASSERT_EQ(whole, OpenCC(name).Convert(text)) << name;
+      std::string_view rest = text;
+      int cuts = 0;
+      while (!rest.empty()) {
+        const std::size_t cut = step.cut(rest);
+        const std::size_t taken = cut == 0 ? rest.size() : cut;
+        step.append(rest.substr(0, taken), parts);
+        rest.remove_prefix(taken);
+        cuts += cut != 0;
+      }
+      EXPECT_GT(cuts, 0) << name;
+      ASSERT_TRUE(parts == whole) << name << ": " << text;
+    }
+  }
+}
+
 // One dictionary is one PhraseDictionary: in the segmentation and in a step of one
 // chain (the engines rely on it), and across chains.
 TEST(OpenccConfigs, OneDictionaryWhereverItStands) {
   const ConversionChain &s2t = ChainFromConfig("s2t"), &s2twp = ChainFromConfig("s2twp");
   ASSERT_EQ(s2t.steps.size(), 1u);
-  ASSERT_EQ(s2twp.steps.size(), 3u);
+  ASSERT_EQ(s2twp.steps.size(), 2u);
+  // The union of the two phrase dictionaries is one, then the characters.
   EXPECT_EQ(s2t.steps[0].size(), 2u);
+  // s2t has no segmentation: its first member's keys segment alike.
   EXPECT_EQ(s2t.segmentation, s2t.steps[0][0]);
   EXPECT_EQ(s2twp.segmentation, s2t.segmentation);
   EXPECT_EQ(s2twp.steps[0], s2t.steps[0]);
-  EXPECT_NE(s2twp.steps[1][0], s2twp.steps[2][0]);
+  ASSERT_EQ(s2twp.steps[1].size(), 3u);
+  EXPECT_NE(s2twp.steps[1][0], s2twp.steps[1][1]);
+  EXPECT_EQ(s2twp.normalization, s2t.normalization);
   EXPECT_EQ(&ChainFromConfig("s2t"), &s2t);
 }
 
-// What the run relies on when it cuts text after any byte below 0x40: no key of any
-// configuration holds a character below U+0040.
-TEST(OpenccConfigs, NoKeyHoldsACharacterBelow0x40) {
+// What the run relies on when it cuts text after a byte below 0x40 other than '-': no key of
+// any configuration holds another character below U+0040.
+TEST(OpenccConfigs, NoKeyHoldsACharacterBelow0x40ButTheHyphen) {
   for (const Config& config : kConfigs) {
     const ConversionChain& chain = ChainFromConfig(config.name);
     std::vector<const PhraseDictionary*> dicts = {chain.segmentation};
@@ -262,7 +354,8 @@ TEST(OpenccConfigs, NoKeyHoldsACharacterBelow0x40) {
     for (const PhraseDictionary* dict : dicts) {
       ASSERT_FALSE(dict->Entries().empty()) << config.name;
       for (const DictionaryEntry& e : dict->Entries())
-        for (char32_t c : e.key) ASSERT_GE(c, 0x40u) << config.name << ": " << Utf8(e.key);
+        for (char32_t c : e.key)
+          ASSERT_TRUE(c >= 0x40 || c == '-') << config.name << ": " << Utf8(e.key);
     }
   }
 }
@@ -273,7 +366,7 @@ TEST(OpenccConfigs, AMissingConfigurationCannotBeOpened) {
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()),
-              std::string("Cannot open file ") + kOpenccDataDir + "no-such-config.json");
+              std::string("Cannot open file ") + OpenccDataFolder() + "no-such-config.json");
   }
 }
 

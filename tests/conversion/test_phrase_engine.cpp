@@ -3,7 +3,6 @@
 // code points, in cp936 the same wherever cp936 holds the chain's form.
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <cstdio>
 #include <map>
@@ -13,6 +12,7 @@
 
 #include "conversion/chinese/char_map_table.h"
 #include "conversion/chinese/gbk_units.h"
+#include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/phrase_engine.h"
 #include "conversion/chinese/utf8_units.h"
@@ -21,6 +21,7 @@
 #include "tests/conversion/code_points.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {
@@ -157,29 +158,11 @@ TEST(PhraseEngine, LongGrowthHasRoom) {
     }
 }
 
-const PhraseDictionary& Dictionary(const char* name) {
-  static std::map<std::string, std::unique_ptr<PhraseDictionary>> loaded;
-  std::unique_ptr<PhraseDictionary>& dict = loaded[name];
-  if (!dict) dict = std::make_unique<PhraseDictionary>(LoadOpenccEntries(name));
-  return *dict;
-}
-
-// s2twp.json and tw2sp.json of OpenCC 1.1.6.
 const ConversionChain& S2twp() {
-  static const ConversionChain chain{&Dictionary("STPhrases"),
-                                     {{&Dictionary("STPhrases"), &Dictionary("STCharacters")},
-                                      {&Dictionary("TWPhrases")},
-                                      {&Dictionary("TWVariants")}}};
-  return chain;
+  return ChainFromConfig("s2twp");
 }
-
 const ConversionChain& Tw2sp() {
-  static const ConversionChain chain{
-      &Dictionary("TSPhrases"),
-      {{&Dictionary("TWPhrasesRev"), &Dictionary("TWVariantsRevPhrases"),
-        &Dictionary("TWVariantsRev")},
-       {&Dictionary("TSPhrases"), &Dictionary("TSCharacters")}}};
-  return chain;
+  return ChainFromConfig("tw2sp");
 }
 
 // Ours in cp936 against the chain's characters: as many, and the same wherever cp936
@@ -197,8 +180,8 @@ long GbkDifferences(const std::u32string& ours, const std::u32string& chain, con
 }
 
 TEST(PhraseEngine, WholeCorpusWithOpenccLengthChangingConfigs) {
-  const opencc::SimpleConverter s2twp("/usr/share/opencc/s2twp.json");
-  const opencc::SimpleConverter tw2sp("/usr/share/opencc/tw2sp.json");
+  const testing::OpenccReference s2twp("s2twp");
+  const testing::OpenccReference tw2sp("tw2sp");
   // The fortunes that cp936 holds, and those of their s2twp forms that it holds.
   std::string simplified, taiwan;
   for (const std::string& f : testing::Fortunes()) try {
@@ -213,7 +196,7 @@ TEST(PhraseEngine, WholeCorpusWithOpenccLengthChangingConfigs) {
   struct Config {
     const char* name;
     const ConversionChain& chain;
-    const opencc::SimpleConverter& opencc;
+    const testing::OpenccReference& opencc;
     const std::string& text;
     const ByteTable& byChar;
   };

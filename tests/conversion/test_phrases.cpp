@@ -3,7 +3,6 @@
 // stretches where a character's form depends on its neighbours.
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <cstdio>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include "tests/conversion/code_points.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {
@@ -34,10 +34,10 @@ using testing::Gbk;
 using testing::Chars;
 using testing::Utf8;
 
-const opencc::SimpleConverter& OpenCC(const char* config) {
-  static opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json");
-  static opencc::SimpleConverter tw2s("/usr/share/opencc/tw2s.json");
-  static opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json");
+const testing::OpenccReference& OpenCC(const char* config) {
+  static testing::OpenccReference s2tw("s2tw");
+  static testing::OpenccReference tw2s("tw2s");
+  static testing::OpenccReference s2t("s2t");
   const std::string name = config;
   return name == "s2tw" ? s2tw : name == "tw2s" ? tw2s : s2t;
 }

@@ -3,7 +3,6 @@
 // converted only when the check is off.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "tests/conversion/every_mode.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_run_support.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {
@@ -36,8 +36,8 @@ struct Texts {
 };
 
 Texts Sample(const std::string& simplified) {
-  static opencc::SimpleConverter s2t("/usr/share/opencc/s2t.json");
-  static opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json");
+  static testing::OpenccReference s2t("s2t");
+  static testing::OpenccReference s2tw("s2tw");
   return {simplified, s2t.Convert(simplified), s2tw.Convert(simplified)};
 }
 

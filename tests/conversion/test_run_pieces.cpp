@@ -18,6 +18,7 @@
 #include "conversion/pipeline/run.h"
 #include "test_run_support.h"
 #include "tests/conversion/every_mode.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {
@@ -118,6 +119,45 @@ TEST(PieceConverter, EveryPieceSizeGivesTheWholeTextsBytes) {
         ASSERT_EQ(InPieces(mode, {text}, v.mapping, v.tag, {.pieceSize = size}), whole)
             << RowOf(mode).name << " phrases " << (v.mapping == CharMapping::kPhrases) << " tag "
             << v.tag << " piece size " << size;
+    }
+}
+
+// A description sequence is kept whole whatever its parts (a line break, a comma), and a
+// phrase may hold '-': a run cut after a byte below 0x40 must not cut through either. Every
+// piece size, from each encoding that holds the operators, through the phrase step.
+TEST(PieceConverter, DescriptionSequencesAndHyphenedPhrasesConvertWhole) {
+  const std::string utf8 =
+      "马上⿰\n马上好。⿱a⿰，马上面条\n里姆斯基-科萨科夫的头发。⿰氵马上\n头发⿰";
+  const ChineseConversion s2twp{"s2twp", true};
+  const std::pair<const char*, const Encoding*> pages[] = {{"UTF-8", &Utf8Descriptor()},
+                                                           {"GB18030", &Gb18030Descriptor()},
+                                                           {"UTF-16LE", &Utf16LeDescriptor()},
+                                                           {"UTF-16BE", &Utf16BeDescriptor()}};
+  for (const auto& [page, descriptor] : pages)
+    for (const ChineseConversion* chinese : {&kS2tw, &s2twp}) {
+      const Encoding& encoding = *descriptor;
+      const Conversion conversion = Composed(&encoding, chinese, encoding);
+      const std::string text = testing::Encode(page, utf8);
+      std::string whole;
+      {
+        PieceConverter converter(conversion, CharMapping::kPhrases, std::nullopt, {});
+        auto sink = [&](std::string_view piece) { whole += piece; };
+        converter.Push(text, sink);
+        converter.Finish(sink);
+      }
+      ASSERT_EQ(whole,
+                testing::Encode(
+                    page, testing::OpenccReference(std::string(chinese->config)).Convert(utf8)))
+          << page;
+      for (std::size_t size = 1; size <= text.size() + 1; ++size) {
+        std::string out;
+        PieceConverter converter(conversion, CharMapping::kPhrases, std::nullopt,
+                                 {.pieceSize = size});
+        auto sink = [&](std::string_view piece) { out += piece; };
+        converter.Push(text, sink);
+        converter.Finish(sink);
+        ASSERT_EQ(out, whole) << page << " " << chinese->config << " piece size " << size;
+      }
     }
 }
 

@@ -3,7 +3,6 @@
 // the byte-order mark, and the run's check for characters the code page lacks.
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
-#include <opencc/SimpleConverter.hpp>
 
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "conversion/transcode/utf8_codepage.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_run_support.h"
+#include "tests/support/opencc_reference.h"
 
 namespace orvela {
 namespace {
@@ -106,7 +106,7 @@ TEST(Utf8Modes, EveryUnitReadsAsIcuReadsItAndRoundTrips) {
 
 // Real text, both ways and against ICU, in pages of every alignment.
 TEST(Utf8Modes, TheCorpusConvertsAsIcuConvertsIt) {
-  opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json");
+  testing::OpenccReference s2tw("s2tw");
   std::string simplified = Corpus(), taiwan;
   for (std::size_t at; (at = simplified.find("\xC2\xA0")) != std::string::npos;)
     simplified.replace(at, 2, " ");  // a no-break space, which neither code page has
@@ -126,7 +126,7 @@ TEST(Utf8Modes, TheCorpusConvertsAsIcuConvertsIt) {
 // back to the very bytes they had; inside UTF-8 as OpenCC converts them.
 TEST(Utf8Modes, FilesMakeTheRoundTripThroughUtf8ByteForByte) {
   testing::TempDir dir;
-  opencc::SimpleConverter s2tw("/usr/share/opencc/s2tw.json"), tw2s("/usr/share/opencc/tw2s.json");
+  testing::OpenccReference s2tw("s2tw"), tw2s("tw2s");
   const std::string simplified = Corpus();
   const std::string taiwan = s2tw.Convert(simplified);
   const RunOptions pieces{.pieces = {.pieceSize = 256 << 10}};

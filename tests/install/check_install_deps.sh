@@ -42,7 +42,7 @@ deps() { PATH=$work/bin:$work/bin-npm:$work/bin-tools${EXTRA:+:$EXTRA} /bin/bash
 
 run=$(deps --list | tr '\n' ' ')
 tests=$(deps --list test | tr '\n' ' ')
-for p in qt6-base-dev libicu-dev libopencc-dev fonts-wqy-microhei; do
+for p in qt6-base-dev libicu-dev libmarisa-dev fonts-wqy-microhei; do
   [[ " $run" == *" $p "* ]] || fail "make run lacks $p"
 done
 for p in libgtest-dev googletest libbenchmark-dev fortunes-zh clang-format xvfb imagemagick lintian; do

@@ -35,6 +35,7 @@
 #include <sys/stat.h>
 
 #include "base/safe_rewrite.h"
+#include "conversion/chinese/chinese_variants.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "filelist/file_list.h"
 #include "scripted_dialogs.h"
@@ -57,6 +58,10 @@ namespace {
 QString U(const char* text) {
   return QString::fromUtf8(text);
 }
+
+// The line a run's report gives its simplified/traditional step, with the default choices.
+const QString kS2twNote = QString::fromUtf8("\n繁简转换：台湾正体（s2tw）");
+const QString kTw2sNote = QString::fromUtf8("\n繁简转换：从台湾正体（tw2s）");
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -375,7 +380,8 @@ class MainWindowTest : public QObject {
          f.RbAnyEncoding, f.CbAnySource, f.CbAnyTarget, f.CbAnyChinese, f.BtnUtf8Convert,
          f.BtnUtf8Preview},
         // The options as they read.
-        {f.ChkAlterTag, f.ChkByChar, f.ChkCheckEncoding, f.ChkKeepTime}};
+        {f.ChkAlterTag, f.ChkByChar, f.ChkCheckEncoding, f.ChkKeepTime, f.CbToTraditional,
+         f.CbToSimplified, f.BtnChooseDictionary, f.BtnNoDictionary}};
     for (const auto& order : orders)
       for (std::size_t i = 0; i + 1 < order.size(); ++i)
         QCOMPARE(NextByTab(order[i]), order[i + 1]);
@@ -897,10 +903,13 @@ class MainWindowTest : public QObject {
       orvela::ApplyMode(chosen, input.toStdString(), orvela::CharMapping::kPhrases, &lost);
       lossy += lost.count > 0;
     }
+    const orvela::ChineseConversion* step = orvela::RowOf(chosen).chinese;
+    const QString note = !step ? QString() : step->toTraditional ? kS2twNote : kTw2sNote;
     QCOMPARE(dialogs_->shown.back().text,
-             lossy == 0 ? U("编码转换完成！")
-                        : U("编码转换完成！\n") + QString::number(lossy) +
-                              U(" 个文件中有目标编码没有的字符，已写成“?”。"));
+             (lossy == 0 ? U("编码转换完成！")
+                         : U("编码转换完成！\n") + QString::number(lossy) +
+                               U(" 个文件中有目标编码没有的字符，已写成“?”。")) +
+                 note);
   }
 
   // 自动检测 to UTF-8 over a mixed folder in one run: each file read as what it is and
@@ -993,7 +1002,8 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(f.BtnUtf8Convert, Qt::LeftButton);
     QCOMPARE(QString::fromStdString(ReadFile(gbk)), expected);
     QCOMPARE(ReadFile(big5), big5Text);
-    QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！\n已转换 1 个文件，1 个文件未改动。"));
+    QCOMPARE(dialogs_->shown.back().text,
+             U("编码转换完成！\n已转换 1 个文件，1 个文件未改动。") + kS2twNote);
     QCOMPARE(dialogs_->shown.back().details, U("以下文件未改动：\n") +
                                                  QFile::decodeName(big5.c_str()) +
                                                  U("：看来是 Big5 文本，不是 GBK 文本"));
@@ -1046,7 +1056,7 @@ class MainWindowTest : public QObject {
     const auto& done = dialogs_->shown[1];
     QCOMPARE(done.kind, U("report"));
     QCOMPARE(done.caption, U("Orvela"));
-    QCOMPARE(done.text, U("编码转换完成！\n已转换 2 个文件，1 个文件未改动。"));
+    QCOMPARE(done.text, U("编码转换完成！\n已转换 2 个文件，1 个文件未改动。") + kS2twNote);
     QVERIFY(done.details.startsWith(U("以下文件未改动：\n")));
     QVERIFY(done.details.contains(QFile::decodeName(missing.c_str())));
     QVERIFY(!done.details.contains(QFile::decodeName(first.c_str())));
@@ -1067,7 +1077,8 @@ class MainWindowTest : public QObject {
                                U("gone.txt")};
     QTest::newRow("conversion page")
         << false
-        << U("预览完成：1 个文件将转换，1 个文件无需改动，3 个文件不会改动；没有写入任何文件。")
+        << U("预览完成：1 个文件将转换，1 个文件无需改动，3 个文件不会改动；没有写入任何文件。") +
+               kS2twNote
         << QStringList({U("将转换（原编码 GBK）"), U("不会改动：看来是 Big5 文本，不是 GBK 文本"),
                         U("不会改动：是 UTF-8 文本，不是 GBK 文本"), U("无需改动（原编码 GBK）"),
                         U("不会改动：文件不存在")});
@@ -1152,7 +1163,8 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(
         done.text,
-        U("编码转换完成！\n已转换 %1 个文件，%2 个文件未改动。").arg(converted).arg(leftAlone));
+        U("编码转换完成！\n已转换 %1 个文件，%2 个文件未改动。").arg(converted).arg(leftAlone) +
+            (utf8Page ? QString() : kS2twNote));
     QVERIFY(done.details.startsWith(U("以下文件未改动：\n")));
   }
 
@@ -1206,6 +1218,199 @@ class MainWindowTest : public QObject {
     TForm1 third;
     QVERIFY(!third.ChkKeepTime->isChecked());
     QCOMPARE(convert(third, true), std::pair(true, false));
+  }
+
+  // One box per direction on the options page, offering each configuration by its caption,
+  // each direction's default first; the choices are kept from one start to the next.
+  void chineseChoicesAreOfferedAndKept() {
+    TForm1& f = *form_;
+    const std::tuple<QLabel*, QComboBox*, const char*, QStringList> boxes[] = {
+        {f.lblToTraditional,
+         f.CbToTraditional,
+         "简体转繁体：",
+         {U("台湾正体"), U("台湾正体及台湾用词"), U("香港繁体"), U("香港繁体及香港用词"),
+          U("OpenCC 标准繁体")}},
+        {f.lblToSimplified,
+         f.CbToSimplified,
+         "繁体转简体：",
+         {U("从台湾正体"), U("从台湾正体，转为大陆用词"), U("从香港繁体"),
+          U("从香港繁体，转为大陆用词"), U("从 OpenCC 标准繁体")}}};
+    for (const auto& [label, box, caption, items] : boxes) {
+      QCOMPARE(label->text(), U(caption));
+      QCOMPARE(label->buddy(), box);
+      QCOMPARE(box->parentWidget(), f.TabSheet5);
+      QCOMPARE(Items(box), items);
+      QCOMPARE(box->currentIndex(), 0);
+      QVERIFY(box->width() >= box->sizeHint().width());  // each caption whole
+    }
+    QCOMPARE(f.ChosenVariants().toTraditional, &orvela::kS2tw);
+    QCOMPARE(f.ChosenVariants().toSimplified, &orvela::kTw2s);
+    f.PageControl2->setCurrentWidget(f.TabSheet5);
+    QTest::qWait(20);
+    ShowsEachWidgetApart(f.TabSheet5);
+    if (QTest::currentTestFailed()) return;
+
+    Pick(f.CbToTraditional, U("香港繁体及香港用词"));
+    Pick(f.CbToSimplified, U("从台湾正体，转为大陆用词"));
+    {
+      TForm1 again;
+      QCOMPARE(again.ChosenVariants().toTraditional, &orvela::kS2hkp);
+      QCOMPARE(again.ChosenVariants().toSimplified, &orvela::kTw2sp);
+      Pick(again.CbToTraditional, U("台湾正体"));
+    }
+    TForm1 third;
+    QCOMPARE(third.CbToTraditional->currentText(), U("台湾正体"));
+    QCOMPARE(third.CbToSimplified->currentText(), U("从台湾正体，转为大陆用词"));
+  }
+
+  // The configuration chosen for a direction is what every run and preview with a step of that
+  // direction converts with, on both pages and in the UTF-8 page's own conversion; the report
+  // names it.
+  void chineseChoicesApplyToEveryRun_data() {
+    QTest::addColumn<int>("mode");             // -1: the UTF-8 page's own conversion, GBK to UTF-8
+    QTest::addColumn<QString>("chineseStep");  // the own conversion's
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("note");
+    using M = orvela::ConversionMode;
+    const QString s2twp = U("\n繁简转换：台湾正体及台湾用词（s2twp）");
+    const QString tw2sp = U("\n繁简转换：从台湾正体，转为大陆用词（tw2sp）");
+    // 软件和鼠标 in GBK; 軟體和滑鼠 in Big5.
+    const QByteArray gbk = "\xC8\xED\xBC\xFE\xBA\xCD\xCA\xF3\xB1\xEA";
+    const QByteArray big5 = "\xB3\x6E\xC5\xE9\xA9\x4D\xB7\xC6\xB9\xAB";
+    QTest::newRow("utf8s2t") << int(M::RbUtf8Sc2Tc) << QString() << QByteArray("软件和鼠标")
+                             << QByteArray("軟體和滑鼠") << s2twp;
+    QTest::newRow("gb2big5") << int(M::RbGB2Big5) << QString() << gbk << big5 << s2twp;
+    QTest::newRow("utf8t2s") << int(M::RbUtf8Tc2Sc) << QString() << QByteArray("滑鼠和軟體")
+                             << QByteArray("鼠标和软件") << tw2sp;
+    QTest::newRow("own conversion")
+        << -1 << U("简体转为繁体") << gbk << QByteArray("軟體和滑鼠") << s2twp;
+    QTest::newRow("no step") << int(M::RbGB2Utf8) << QString() << gbk << QByteArray("软件和鼠标")
+                             << QString();
+  }
+
+  void chineseChoicesApplyToEveryRun() {
+    QFETCH(int, mode);
+    QFETCH(QString, chineseStep);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+    QFETCH(QString, note);
+    TForm1& f = *form_;
+    Pick(f.CbToTraditional, U("台湾正体及台湾用词"));
+    Pick(f.CbToSimplified, U("从台湾正体，转为大陆用词"));
+    QPushButton* convert = f.BtnUtf8Convert;
+    if (mode < 0) {
+      Pick(f.CbAnySource, U("GBK"));
+      Pick(f.CbAnyChinese, chineseStep);
+    } else {
+      const auto [radio, button] = ModeControls(f, static_cast<orvela::ConversionMode>(mode));
+      radio->setChecked(true);
+      convert = button;
+    }
+    const std::string file = Temp("a.txt");
+    WriteFile(file, input.toStdString());
+    f.ListModel->Append(file);
+    QTest::mouseClick(PreviewBeside(f, convert), Qt::LeftButton);
+    QCOMPARE(ReadFile(file), input.toStdString());
+    QVERIFY2(dialogs_->shown.back().text.endsWith(U("没有写入任何文件。") + note),
+             qPrintable(dialogs_->shown.back().text));
+    dialogs_->answers = {true};
+    QTest::mouseClick(convert, Qt::LeftButton);
+    QCOMPARE(ReadFile(file), output.toStdString());
+    QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！") + note);
+  }
+
+  // The user's dictionary: chosen through the Open dialog, shown by its file's name, kept from
+  // one start to the next, and put on top of the configuration chosen in every run with a
+  // simplified/traditional step, until 不用词典.
+  void dictionaryIsChosenKeptAndUsed() {
+    TForm1& f = *form_;
+    QCOMPARE(f.lblDictionary->text(), U("用户词典："));
+    QCOMPARE(f.BtnChooseDictionary->text(), U("选择词典…"));
+    QCOMPARE(f.BtnNoDictionary->text(), U("不用词典"));
+    QCOMPARE(f.lblDictionaryName->text(), U("（不用）"));
+    QVERIFY(!f.BtnNoDictionary->isEnabled());
+    const std::string words = Temp("我的词典.txt");
+    WriteFile(words, "软件\t软件\n");
+    const std::string file = Temp("a.txt");
+    // A run of utf8s2t over 软件和鼠标: what it wrote and the report's note.
+    auto convert = [&](TForm1& form) {
+      WriteFile(file, "软件和鼠标");
+      form.ListModel->Clear();
+      form.ListModel->Append(file);
+      form.RbUtf8Sc2Tc->setChecked(true);
+      dialogs_->answers = {true};
+      QTest::mouseClick(form.BtnUtf8Convert, Qt::LeftButton);
+      const QString text = dialogs_->shown.back().text;
+      return std::pair(QString::fromStdString(ReadFile(file)), text.mid(text.indexOf('\n') + 1));
+    };
+
+    dialogs_->files = {std::nullopt, words};
+    QTest::mouseClick(f.BtnChooseDictionary, Qt::LeftButton);  // cancelled: nothing changes
+    QCOMPARE(f.lblDictionaryName->text(), U("（不用）"));
+    QTest::mouseClick(f.BtnChooseDictionary, Qt::LeftButton);
+    QCOMPARE(f.lblDictionaryName->text(), U("我的词典.txt"));
+    QVERIFY(f.BtnNoDictionary->isEnabled());
+    QCOMPARE(convert(f),
+             std::pair(U("软件和鼠標"), U("繁简转换：台湾正体（s2tw），用户词典：我的词典.txt")));
+    Pick(f.CbToTraditional, U("台湾正体及台湾用词"));
+    QCOMPARE(convert(f).first, U("软件和滑鼠"));  // on top of the configuration chosen
+    {
+      TForm1 again;
+      QCOMPARE(again.lblDictionaryName->text(), U("我的词典.txt"));
+      QCOMPARE(again.DictionaryFile(), words);
+      QCOMPARE(convert(again).first, U("软件和滑鼠"));
+      // The next choice starts in the dictionary's folder.
+      QTest::mouseClick(again.BtnChooseDictionary, Qt::LeftButton);
+      QCOMPARE(dialogs_->startFolders.back(), words.substr(0, words.rfind('/') + 1));
+      QTest::mouseClick(again.BtnNoDictionary, Qt::LeftButton);
+      QCOMPARE(again.lblDictionaryName->text(), U("（不用）"));
+      QVERIFY(!again.BtnNoDictionary->isEnabled());
+      QCOMPARE(convert(again).first, U("軟體和滑鼠"));
+    }
+    TForm1 third;
+    QCOMPARE(third.lblDictionaryName->text(), U("（不用）"));
+    QCOMPARE(third.DictionaryFile(), std::string());
+  }
+
+  // A dictionary that cannot be used is said in the error box, before the question and before
+  // anything is read; nothing is converted. A run without a simplified/traditional step does
+  // not need it.
+  void aBrokenDictionaryConvertsNothing_data() {
+    QTest::addColumn<QByteArray>("dictionary");  // empty: no such file
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no tab") << QByteArray("软件 软件\n") << U("第 1 行没有制表符分隔词语和替换词");
+    QTest::newRow("missing") << QByteArray() << U("Cannot open file ");
+  }
+
+  void aBrokenDictionaryConvertsNothing() {
+    QFETCH(QByteArray, dictionary);
+    QFETCH(QString, error);
+    TForm1& f = *form_;
+    const std::string words = Temp("words.txt");
+    if (!dictionary.isEmpty()) WriteFile(words, dictionary.toStdString());
+    dialogs_->files = {words};
+    QTest::mouseClick(f.BtnChooseDictionary, Qt::LeftButton);
+    const std::string file = Temp("a.txt");
+    WriteFile(file, kGbkSentence);
+    f.ListModel->Append(file);
+    f.RbGB2Big5->setChecked(true);
+    for (QPushButton* button : {f.BtnPreview, f.BtnSc2Tc}) {
+      dialogs_->shown.clear();
+      dialogs_->answers = {true};
+      QTest::mouseClick(button, Qt::LeftButton);
+      QCOMPARE(dialogs_->shown.size(), std::size_t(1));
+      QCOMPARE(dialogs_->shown[0].icon, DialogHost::Icon::Stop);
+      QVERIFY2(dialogs_->shown[0].text.contains(error), qPrintable(dialogs_->shown[0].text));
+      QVERIFY(dialogs_->shown[0].text.contains(U("words.txt")));
+      QCOMPARE(ReadFile(file), kGbkSentence);
+      QVERIFY(!f.Running());
+    }
+    f.RbGB2Utf8->setChecked(true);  // no simplified/traditional step
+    dialogs_->answers = {true};
+    QTest::mouseClick(f.BtnUtf8Convert, Qt::LeftButton);
+    QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！"));
+    QVERIFY(ReadFile(file) != kGbkSentence);
   }
 
   void convertWriteFailureEndsTheRunThroughTheErrorDisplay() {
@@ -1298,9 +1503,10 @@ class MainWindowTest : public QObject {
     for (const std::string& file : files)
       QCOMPARE(ReadFile(file), preview ? std::string("\xBA\xBA\xD7\xD6") : converted);
     QCOMPARE(dialogs_->shown.back().text,
-             preview ? U("预览完成：3 个文件将转换，0 个文件无需改动，0 个文件不会改动；"
-                         "没有写入任何文件。")
-                     : U("编码转换完成！"));
+             (preview ? U("预览完成：3 个文件将转换，0 个文件无需改动，0 个文件不会改动；"
+                          "没有写入任何文件。")
+                      : U("编码转换完成！")) +
+                 (orvela::RowOf(chosen).chinese ? kS2twNote : QString()));
   }
 
   // Esc while the first file is converted: that file is finished, the rest are not reached and
@@ -1327,12 +1533,13 @@ class MainWindowTest : public QObject {
     if (preview) {
       QCOMPARE(dialogs_->shown.back().text,
                U("预览已停止：1 个文件将转换，0 个文件无需改动，0 个文件不会改动；"
-                 "没有写入任何文件。"));
+                 "没有写入任何文件。") +
+                   kS2twNote);
       QCOMPARE(dialogs_->shown.back().details,
                U("各文件转换时将会：\n") + shown(0) + U("：将转换（原编码 GBK）\n\n") +
                    U("以下文件未预览：\n") + shown(1) + U("\n") + shown(2));
     } else {
-      QCOMPARE(dialogs_->shown.back().text, U("编码转换已停止，已转换 1 个文件。"));
+      QCOMPARE(dialogs_->shown.back().text, U("编码转换已停止，已转换 1 个文件。") + kS2twNote);
       QCOMPARE(dialogs_->shown.back().details,
                U("以下文件未转换：\n") + shown(1) + U("\n") + shown(2));
     }
@@ -1479,7 +1686,8 @@ class MainWindowTest : public QObject {
     dialogs_->answers = {true};
     QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);
     QCOMPARE(ReadFile(hkscs), big5);
-    QCOMPARE(dialogs_->shown.back().text, U("编码转换完成！\n已转换 0 个文件，1 个文件未改动。"));
+    QCOMPARE(dialogs_->shown.back().text,
+             U("编码转换完成！\n已转换 0 个文件，1 个文件未改动。") + kTw2sNote);
     QVERIFY(dialogs_->shown.back().details.endsWith(
         U("：含有 1 处 Big5 读作私用区字符的字节，第一处是第 2 行的 0x9D 0xF2，可能是 "
           "Big5-HKSCS 文本")));
@@ -1492,7 +1700,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(f.BtnSc2Tc, Qt::LeftButton);
     QCOMPARE(ReadFile(hkscs), std::string("\xCF\xE3\xB8\xDB\n\xB5\xE7\xCC\xDD?\n"));
     QCOMPARE(dialogs_->shown.back().text,
-             U("编码转换完成！\n1 个文件中有目标编码没有的字符，已写成“?”。"));
+             U("编码转换完成！\n1 个文件中有目标编码没有的字符，已写成“?”。") + kTw2sNote);
     QVERIFY(dialogs_->shown.back().details.startsWith(
         U("以下文件已转换，但目标编码中没有的字符写成了“?”：\n")));
     QVERIFY(dialogs_->shown.back().details.endsWith(
