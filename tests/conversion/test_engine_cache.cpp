@@ -1,6 +1,7 @@
-// Phrase engines kept in the user's cache folder: one read back converts as the one built,
-// and a cache file that is damaged, cut short or made for something else is built again and
-// written anew; a cache folder that cannot be written only costs the build.
+// Phrase engines and OpenCC's dictionaries kept in the user's cache folder: one read back
+// converts as the one built, and a cache file that is damaged, cut short or made for something
+// else is built again and written anew; a cache folder that cannot be written only costs the
+// build.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,8 +14,10 @@
 #include "conversion/chinese/char_map_table.h"
 #include "conversion/chinese/gbk_units.h"
 #include "conversion/chinese/opencc_config.h"
+#include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/utf8_units.h"
 #include "conversion/encodings/encoding.h"
+#include "tests/conversion/code_points.h"
 #include "tests/conversion/fortunes.h"
 #include "tests/conversion/test_transforms_text.h"
 #include "tests/support/scoped_env.h"
@@ -165,6 +168,59 @@ TEST_F(EngineCache, ACacheFolderThatCannotBeWrittenStillConverts) {
     asked = 0;
     EXPECT_TRUE(kind.cached(*this) == fresh);
     EXPECT_GT(askedToStart, 0);
+  }
+}
+
+// A dictionary read back from its plain arrays (in place, from a cache file) answers every
+// lookup as the one built from the entries; bytes cut short anywhere are no dictionary.
+TEST(DictionaryCache, ADictionaryReadBackAnswersAsTheOneBuilt) {
+  // OpenCC's phrases with a few hand-made entries: a key given twice (the first wins), keys of
+  // one character and of many.
+  std::vector<DictionaryEntry> entries = ChainFromConfig("s2tw").segmentation->Entries();
+  entries.push_back({U"头发", U"first"});
+  entries.insert(entries.begin(), {U"头发", U"頭髮"});
+  entries.push_back({U"的", U"的"});
+  entries.push_back({U"一二三四五六七八九十", U"十"});
+  const PhraseDictionary built(entries);
+  PlainWriter out;
+  built.Save(out);
+  TempDir dir;
+  ASSERT_TRUE(WriteCacheFile(dir / "dict", "key", out.Bytes()));
+  auto kept = std::make_shared<const CachedBytes>(*ReadCacheFile(dir / "dict", "key"));
+  PlainReader in(kept->Payload(), kept);
+  const std::unique_ptr<PhraseDictionary> read = PhraseDictionary::Load(in);
+  ASSERT_TRUE(read && in.Done());
+
+  EXPECT_EQ(read->MaxLength(), built.MaxLength());
+  ASSERT_EQ(read->Entries().size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    ASSERT_TRUE(read->Entries()[i].key == entries[i].key &&
+                read->Entries()[i].value == entries[i].value)
+        << i;
+  std::u32string text = U"一二三四五六七八九十头发";
+  for (const std::string& fortune : testing::Fortunes()) {
+    if (text.size() > 200000) break;
+    text += testing::Chars(fortune);
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::u32string_view at = std::u32string_view(text).substr(i, 12);
+    const auto a = built.LongestPrefix(at), b = read->LongestPrefix(at);
+    ASSERT_EQ(a.has_value(), b.has_value()) << i;
+    if (a) {
+      ASSERT_TRUE(a->length == b->length && a->value == b->value) << i;
+    }
+    ASSERT_EQ(built.OpensLongKey(text[i]), read->OpensLongKey(text[i])) << i;
+    ASSERT_EQ(built.InLongKey(text[i]), read->InLongKey(text[i])) << i;
+  }
+  EXPECT_EQ(read->LongestPrefix(U"头发")->value, U"頭髮");
+  EXPECT_EQ(read->LongestPrefix(U"一二三四五六七八九十")->length, 10u);
+
+  for (std::size_t cut : {std::size_t{0}, std::size_t{7}, out.Bytes().size() / 3,
+                          out.Bytes().size() - 8, out.Bytes().size() - 1}) {
+    SCOPED_TRACE(cut);
+    PlainReader shorter(std::string_view(out.Bytes()).substr(0, cut));
+    const std::unique_ptr<PhraseDictionary> none = PhraseDictionary::Load(shorter);
+    EXPECT_FALSE(none && shorter.Done());
   }
 }
 
