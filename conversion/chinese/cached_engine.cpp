@@ -8,11 +8,13 @@
 namespace orvela {
 
 template <class Units>
-std::unique_ptr<PhraseEngine<Units>> CachedEngine(const std::string& name, const ChainSource& chain,
-                                                  const Units& units, bool byCharacter) {
+std::unique_ptr<PhraseEngine<Units>> CachedEngine(const std::string& name, std::string_view inputs,
+                                                  const ChainSource& chain, const Units& units,
+                                                  bool byCharacter) {
   using Engine = PhraseEngine<Units>;
   return CachedTable(
-      "engine-" + name, OpenccDataStamp() + (byCharacter ? "\nby character" : "\nphrases"),
+      "engine-" + name,
+      OpenccDataStamp() + (byCharacter ? "\nby character\n" : "\nphrases\n") + std::string(inputs),
       [&] {
         return std::make_unique<Engine>(byCharacter ? Engine::ByCharacter(chain, units)
                                                     : Engine(chain, units));
@@ -25,10 +27,10 @@ std::unique_ptr<PhraseEngine<Units>> CachedEngine(const std::string& name, const
       });
 }
 
-template std::unique_ptr<PhraseEngine<GbkUnits>> CachedEngine(const std::string&,
+template std::unique_ptr<PhraseEngine<GbkUnits>> CachedEngine(const std::string&, std::string_view,
                                                               const ChainSource&, const GbkUnits&,
                                                               bool);
-template std::unique_ptr<PhraseEngine<Utf8Units>> CachedEngine(const std::string&,
+template std::unique_ptr<PhraseEngine<Utf8Units>> CachedEngine(const std::string&, std::string_view,
                                                                const ChainSource&, const Utf8Units&,
                                                                bool);
 

@@ -4,17 +4,20 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "conversion/chinese/phrase_engine.h"
 
 namespace orvela {
 
 // The engine that `name` stands for (its configuration, mapping and encodings; a file name),
-// read back when this build kept it over the same OpenCC data; else built from chain (as
-// PhraseEngine or PhraseEngine::ByCharacter) and kept. The chain is asked for only to build,
-// and by the engine for the stretches that need it.
+// read back when this build kept it over the same OpenCC data and the same `inputs` (what else
+// the chain holds, as text); else built from chain (as PhraseEngine or
+// PhraseEngine::ByCharacter) and kept. The chain is asked for only to build, and by the engine
+// for the stretches that need it.
 template <class Units>
-std::unique_ptr<PhraseEngine<Units>> CachedEngine(const std::string& name, const ChainSource& chain,
-                                                  const Units& units, bool byCharacter);
+std::unique_ptr<PhraseEngine<Units>> CachedEngine(const std::string& name, std::string_view inputs,
+                                                  const ChainSource& chain, const Units& units,
+                                                  bool byCharacter);
 
 }  // namespace orvela

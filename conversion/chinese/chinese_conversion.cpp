@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
-#include <type_traits>
 
+#include "base/checksum.h"
 #include "conversion/chinese/cached_engine.h"
 #include "conversion/chinese/char_map_table.h"
 #include "conversion/chinese/gbk_units.h"
@@ -15,6 +15,7 @@
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/phrase_engine.h"
 #include "conversion/chinese/user_conversion.h"
+#include "conversion/chinese/user_dictionary.h"
 #include "conversion/chinese/utf8_units.h"
 
 namespace orvela {
@@ -28,18 +29,26 @@ const ByteTable& ByCharacter(const ChineseConversion& conversion) {
   return conversion.toTraditional ? Sc2TcTable() : Tc2ScTable();
 }
 
-// The configuration's chain, loaded at the first call: after it, a call costs an atomic load,
+// The chain that load gives, loaded at the first call: after it, a call costs an atomic load,
 // however many threads convert stretches that need the chain.
-ChainSource Once(std::string config) {
+ChainSource Once(ChainSource load) {
   struct Loaded {
     std::once_flag once;
     const ConversionChain* chain = nullptr;
   };
   auto loaded = std::make_shared<Loaded>();
-  return [loaded, config = std::move(config)]() -> const ConversionChain& {
-    std::call_once(loaded->once, [&] { loaded->chain = &ChainFromConfig(config); });
+  return [loaded, load = std::move(load)]() -> const ConversionChain& {
+    std::call_once(loaded->once, [&] { loaded->chain = &load(); });
     return *loaded->chain;
   };
+}
+
+// What a user's dictionary adds to an engine's key: its entries' checksum.
+std::string UserInputs(const UserDictionary& user) {
+  std::u32string all;
+  for (const DictionaryEntry& e : user.entries) all += e.key + U'\t' + e.value + U'\n';
+  return "user " + std::to_string(Checksum(std::string_view(
+                       reinterpret_cast<const char*>(all.data()), all.size() * sizeof(char32_t))));
 }
 
 // An engine, built at first use and kept for the program's life.
@@ -61,20 +70,21 @@ const Engine& EngineFor(const ChineseConversion& conversion, CharMapping mapping
   if (engine) return *engine;
   engine = std::make_unique<Engine>();
   const bool phrases = mapping == CharMapping::kPhrases;
-  // The user's dictionary makes its own small build; a configuration's engine is cached, and
-  // its chain loaded only when a stretch of text needs it.
-  ChainSource chain = [&conversion]() -> const ConversionChain& { return ChainOf(conversion); };
-  if (!conversion.user) chain = Once(std::string(conversion.config));
-  auto make = [&](const auto& units) {
-    using Engine = PhraseEngine<std::decay_t<decltype(units)>>;
-    if (conversion.user)
-      return std::make_unique<Engine>(phrases ? Engine(chain, units)
-                                              : Engine::ByCharacter(chain, units));
-    const std::string name = std::string(conversion.config) +
-                             (phrases ? "-phrases-" : "-by-char-") + std::string(encoding.id) +
-                             "-" + std::string(fit.id);
-    return CachedEngine(name, chain, units, !phrases);
-  };
+  // The engine is cached, and its chain loaded only when a stretch of text needs it. One with
+  // the user's dictionary is kept under a name of its own, for the last dictionary used. A
+  // registered user's conversion lives as long as the program; another may not, but its
+  // configuration's name does not change.
+  const ChainSource chain =
+      conversion.user
+          ? Once([&conversion]() -> const ConversionChain& { return ChainOf(conversion); })
+          : Once([config = std::string(conversion.config)]() -> const ConversionChain& {
+              return ChainFromConfig(config);
+            });
+  const std::string name = std::string(conversion.user ? "user-" : "") +
+                           std::string(conversion.config) + (phrases ? "-phrases-" : "-by-char-") +
+                           std::string(encoding.id) + "-" + std::string(fit.id);
+  const std::string inputs = conversion.user ? UserInputs(*conversion.user) : "";
+  auto make = [&](const auto& units) { return CachedEngine(name, inputs, chain, units, !phrases); };
   if (encoding == Utf8Descriptor()) {
     engine->utf8 = make(phrases ? Utf8Units() : Utf8Units(&ByCharacter(conversion)));
   } else if (phrases) {

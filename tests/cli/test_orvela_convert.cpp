@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/safe_rewrite.h"
@@ -266,6 +267,23 @@ TEST(OrvelaConvert, KeepsItsTablesInTheUsersCacheFolder) {
     }
   }
   EXPECT_FALSE(std::filesystem::is_empty(cache / "orvela/tables"));
+
+  // An engine with the user's dictionary is kept too, for that dictionary only: one changed
+  // between runs is built again.
+  const std::string words = cache / "words.txt";
+  const std::string in = "用鼠标\n";
+  const std::pair<const char*, std::string> dictionaries[] = {{"鼠标\t滑鼠\n", "用滑鼠\n"},
+                                                              {"鼠标\t滑鼠\n", "用滑鼠\n"},
+                                                              {"鼠标\t耗子\n", "用耗子\n"},
+                                                              {"鼠标\t滑鼠\n", "用滑鼠\n"}};
+  for (const auto& [dictionary, out] : dictionaries) {
+    SCOPED_TRACE(dictionary);
+    WriteFile(words, dictionary);
+    const Outcome o = Convert({"--mode", "utf8s2t", "--dict", words, "-"}, in, ORVELA_CONVERT,
+                              inCache(cache.path().string()));
+    EXPECT_EQ(o.exit, 0);
+    EXPECT_EQ(o.out, out);
+  }
 }
 
 // Phrase-aware by default; --by-char maps each character alone, in place and as a

@@ -91,7 +91,7 @@ class EngineCache : public ::testing::Test {
                                          : PhraseEngine<Units>(chain, units));
             },
             [=](EngineCache& test) {
-              const auto engine = CachedEngine(name, test.Chain(config), units, byCharacter);
+              const auto engine = CachedEngine(name, "", test.Chain(config), units, byCharacter);
               test.askedToStart = test.asked;
               return outputs(*engine);
             }};
