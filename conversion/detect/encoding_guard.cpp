@@ -154,11 +154,11 @@ bool PrivateUse(char32_t c) {
 // class as the detector weighs it.
 struct UnitInfo {
   const CodePageChars* chars;
-  PlainArray<std::uint8_t> info = PlainArray<std::uint8_t>(65536, 0);
+  PlainArray<std::uint8_t> info = {};  // 65536 of them, as the counts, made by the builder
   // The same as counts in five-bit fields (pairs, common, simplified, traditional,
   // implausible, line breaks) under the flags kInvalid and kPrivate, so that the counts of
   // several units are one sum.
-  PlainArray<std::uint32_t> counts = PlainArray<std::uint32_t>(65536, 0);
+  PlainArray<std::uint32_t> counts = {};
 };
 
 constexpr unsigned kFieldBits = 5;
@@ -204,6 +204,8 @@ std::uint32_t CountsOf(std::uint8_t f, bool lineBreak) {
 const UnitInfo& InfoOf(const Encoding& encoding) {
   auto build = [](const CodePageChars& chars) {
     UnitInfo u{&chars};
+    u.info.assign(65536, 0);
+    u.counts.assign(65536, 0);
     const std::vector<bool>& common = CommonCharacters();
     for (unsigned a = 0; a < 0x100; ++a)
       for (unsigned b = 0; b < 0x100; ++b) {

@@ -110,6 +110,7 @@ void Invert(Iconv& encoder, Big5HkscsTable& table) {
 
 std::unique_ptr<Big5HkscsTable> Build() {
   auto table = std::make_unique<Big5HkscsTable>();
+  table->decode.assign(65536, Big5HkscsTable::Chars{});
   Iconv decoder("UTF-32LE", kGlibcName), encoder(kGlibcName, "UTF-32LE");
   Read(decoder, *table);
   Invert(encoder, *table);

@@ -20,7 +20,7 @@ struct Big5HkscsTable {
   struct Chars {
     char32_t first = kNoChar, second = kNoChar;
   };
-  PlainArray<Chars> decode = PlainArray<Chars>(65536);
+  PlainArray<Chars> decode;  // 65536 of them, made by the table's builder
 
   // The bytes of each character that has a form of its own, as a ByteTable entry
   // (OneByte or TwoByteOut), by code point; 0 for the others, and past the last.

@@ -31,6 +31,7 @@ void Cut(IcuCodePage& codepage, CodePageChars& chars) {
 
 std::unique_ptr<CodePageChars> Build(const char* name) {
   auto chars = std::make_unique<CodePageChars>();
+  chars->decode.assign(65536, kNoChar);
   IcuCodePage codepage(name);
   Cut(codepage, *chars);
   for (unsigned a = 0; a < 0x100; ++a) {

@@ -14,6 +14,7 @@ namespace {
 // where several units read as one character, only its own bytes count.
 CodePageEncoding Build(const CodePageChars& chars, const char* name) {
   CodePageEncoding e;
+  e.encode.assign(0x10000, 0);
   IcuCodePage codepage(name);
   for (unsigned a = 0; a < 0x100; ++a)
     for (unsigned b = 0; b < 0x100; ++b) {

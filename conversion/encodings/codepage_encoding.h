@@ -12,7 +12,8 @@ namespace orvela {
 struct CodePageEncoding {
   // By BMP code point: a ByteTable entry (OneByte or TwoByteOut), 0 where the code
   // page lacks the character. No character above the BMP is held.
-  PlainArray<std::uint32_t> encode = PlainArray<std::uint32_t>(0x10000, 0);
+  // 0x10000 of them, made by the table's builder.
+  PlainArray<std::uint32_t> encode;
 
   std::uint32_t Of(char32_t c) const { return c < 0x10000 ? encode[c] : 0; }
 };

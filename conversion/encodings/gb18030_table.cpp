@@ -67,6 +67,9 @@ void Invert(Gb18030Table& table) {
 
 std::unique_ptr<Gb18030Table> Build() {
   auto table = std::make_unique<Gb18030Table>();
+  table->units.decode.assign(65536, kNoChar);
+  table->fourByte.assign(kGb18030BmpForms, kNoChar);
+  table->encode.assign(0x10000, Gb18030Form{});
   ReadIcu(*table);
   Invert(*table);
   return table;
