@@ -3,13 +3,10 @@
 // old), and the peak memory of orvela-convert on a file of a gigabyte.
 #include <fcntl.h>
 #include <iconv.h>
-#include <sys/resource.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/corpus.h"
 #include "bench/registry.h"
 #include "conversion/pipeline/mode_steps.h"
@@ -67,14 +65,6 @@ std::string Text(std::size_t bytes) {
   return text;
 }
 
-std::string OrvelaConvert() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "orvela-convert";
-  return std::filesystem::path(std::string(self, static_cast<std::size_t>(n))).parent_path() /
-         "orvela-convert";
-}
-
 // Why a folder lacks room for bytes, or nothing.
 std::optional<std::string> NoRoom(const std::filesystem::path& folder, std::size_t bytes) {
   struct statvfs vfs;
@@ -84,34 +74,6 @@ std::optional<std::string> NoRoom(const std::filesystem::path& folder, std::size
   if (free >= bytes) return std::nullopt;
   return std::to_string(free / kMb) + " MB free in " + folder.string() + ", " +
          std::to_string(bytes / kMb) + " MB needed";
-}
-
-struct Child {
-  int status = -1;
-  double seconds = 0;
-  long maxRssKb = 0;
-};
-
-// Runs argv with its output to /dev/null, timed from start to end.
-Child RunChild(const std::vector<std::string>& argv) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  Child child;
-  struct rusage usage {};
-  if (pid > 0 && ::wait4(pid, &child.status, 0, &usage) == pid) {
-    child.maxRssKb = usage.ru_maxrss;
-    child.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  return child;
 }
 
 void Lay(const std::string& path, const std::string& bytes, int times = 1) {
@@ -129,23 +91,6 @@ bool Holds(const std::string& path, const std::string& bytes, int times = 1) {
       return false;
   return in.peek() == std::char_traits<char>::eof();
 }
-
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvela-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  bool Made() const { return !path_.empty(); }
-  std::string operator/(const char* name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 void FileMeasurement() {
   if (std::optional<std::string> why =
@@ -165,7 +110,8 @@ void FileMeasurement() {
   }
   const std::string expected = ApplyMode(ConversionMode::RbGBK2Big5, text);
   const std::string ours = folder / "orvela.txt", theirs = folder / "iconv.txt";
-  const std::vector<std::string> orvela = {OrvelaConvert(), "--mode", "gbk2big5", ours};
+  const std::vector<std::string> orvela = {BesideBench("orvela-convert"), "--mode", "gbk2big5",
+                                           ours};
   const std::vector<std::string> iconv = {
       "/bin/sh", "-c",
       "iconv -f CP936 -t CP950 \"$1\" > \"$1.tmp\" && sync \"$1.tmp\" && mv \"$1.tmp\" \"$1\"",
@@ -216,7 +162,7 @@ void FileMemoryMeasurement() {
   const int times = static_cast<int>((kMemoryFileBytes + lines.size() - 1) / lines.size());
   const std::string path = folder / "large.txt";
   Lay(path, lines, times);
-  const Child child = RunChild({OrvelaConvert(), "--mode", "gbk2big5", path});
+  const Child child = RunChild({BesideBench("orvela-convert"), "--mode", "gbk2big5", path});
   if (child.status != 0 || !Holds(path, ApplyMode(ConversionMode::RbGBK2Big5, lines), times)) {
     std::printf("file-memory: failed, orvela-convert status %d or its output incomplete\n",
                 child.status);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@
 #include "conversion/chinese/char_mapping.h"
 #include "conversion/chinese/chinese_conversion.h"
 #include "conversion/chinese/opencc_data.h"
+#include "conversion/chinese/user_conversion.h"
 #include "conversion/encodings/encoding.h"
+#include "conversion/encodings/utf8_chars.h"
 #include "conversion/transcode/transforms.h"
 #include "conversion/transcode/utf8_codepage.h"
 
@@ -258,6 +261,55 @@ void ConfigLines(const char* config, bool toTraditional) {
                 ours.Best(), opencc, ours.Best() / opencc);
   }
 }
+
+// s2tw over UTF-8 with a user's dictionary of 10,000 words of the corpus's own characters
+// (the first line's pairs and triples, each mapped to itself reversed) against s2tw alone.
+void UserDictionaryLine() {
+  const std::string utf8 = Utf8Corpus(kCorpusBytes);
+  std::u32string chars;
+  for (std::size_t at = 0; at < utf8.size() && chars.size() < 200000;) {
+    char32_t c = 0;
+    const unsigned n =
+        DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()) + at,
+                   reinterpret_cast<const unsigned char*>(utf8.data()) + utf8.size(), &c);
+    if (n == 0) {
+      ++at;
+      continue;
+    }
+    if (c >= 0x4E00 && c < 0xA000) chars.push_back(c);
+    at += n;
+  }
+  std::string lines;
+  std::set<std::u32string> words;
+  for (std::size_t i = 0; words.size() < 10000 && i + 3 < chars.size(); i += 3) {
+    const std::u32string word = chars.substr(i, 2 + i % 2);
+    if (!words.insert(word).second) continue;
+    std::string key, value;
+    AppendUtf8(word, key);
+    AppendUtf8(std::u32string(word.rbegin(), word.rend()), value);
+    lines += key + "\t" + value + "\n";
+  }
+  char pattern[] = "/tmp/orvela-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return;
+  const std::filesystem::path dict = std::filesystem::path(pattern) / "words.txt";
+  std::ofstream(dict) << lines;
+  const ChineseConversion& withWords = WithUserDictionary(kS2tw, {dict.string()});
+  std::filesystem::remove_all(pattern);
+  const TextStep plain =
+      ChineseStep(kS2tw, CharMapping::kPhrases, Utf8Descriptor(), Utf8Descriptor());
+  const TextStep user =
+      ChineseStep(withWords, CharMapping::kPhrases, Utf8Descriptor(), Utf8Descriptor());
+  Ours alone([&plain](std::string_view in, std::string& out) { plain.append(in, out); }, utf8);
+  Ours with([&user](std::string_view in, std::string& out) { user.append(in, out); }, utf8);
+  for (int round = 0; round < 3; ++round) {
+    alone.Sample();
+    with.Sample();
+  }
+  std::printf("utf8-s2tw-dict10k orvela=%.0f without=%.0f words=%zu ratio=%.2f (target >= 0.9)\n",
+              with.Best(), alone.Best(), words.size(), with.Best() / alone.Best());
+}
+
+const Register kUserDictionaryLine("dict10k", 61, UserDictionaryLine);
 
 const Register kConfigLines("configs", 60, [] {
   for (const char* config : {"s2tw", "s2twp", "s2hk", "s2hkp", "s2t"}) ConfigLines(config, true);

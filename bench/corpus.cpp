@@ -76,4 +76,8 @@ std::string ToUtf8(const char* codepage, const std::string& text) {
   return Convert("UTF-8", codepage, text);
 }
 
+std::string FromUtf8(const char* codepage, const std::string& utf8) {
+  return Convert(codepage, "UTF-8", utf8);
+}
+
 }  // namespace orvela::bench

@@ -22,5 +22,7 @@ std::string TraditionalUtf8Corpus(std::size_t minBytes);
 
 // Text in a code page (an ICU converter name) as UTF-8.
 std::string ToUtf8(const char* codepage, const std::string& text);
+// UTF-8 text in a code page.
+std::string FromUtf8(const char* codepage, const std::string& utf8);
 
 }  // namespace orvela::bench
