@@ -46,6 +46,27 @@ std::uint64_t Checksum(std::string_view bytes) {
   return Final(h);
 }
 
+std::uint64_t BulkChecksum(std::string_view bytes) {
+  // Each lane takes every fourth word through a step that any change of the word changes.
+  auto step = [](std::uint64_t lane, std::uint64_t word) {
+    return Rotate((lane ^ word) * kMul1, 29);
+  };
+  std::uint64_t a = 1, b = 2, c = 3, d = 4;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size() / 32 * 32;
+  for (; p < end; p += 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p, 32);
+    a = step(a, w[0]);
+    b = step(b, w[1]);
+    c = step(c, w[2]);
+    d = step(d, w[3]);
+  }
+  std::uint64_t h = Checksum(bytes.substr(bytes.size() / 32 * 32));
+  for (const std::uint64_t lane : {a, b, c, d, std::uint64_t{bytes.size()}}) h = Mix(h, lane);
+  return Final(h);
+}
+
 void BlockSums::Add(std::string_view piece) {
   size_ += piece.size();
   while (!piece.empty()) {

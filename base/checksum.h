@@ -12,6 +12,10 @@ namespace orvela {
 // A 64-bit checksum of bytes: not for secrets, only to tell texts apart.
 std::uint64_t Checksum(std::string_view bytes);
 
+// Another, twice as fast on megabytes (four words at once), for bytes that only this program
+// reads back (its cache files); its sums are never compared with Checksum's.
+std::uint64_t BulkChecksum(std::string_view bytes);
+
 // The size of the blocks a text is summed by, and the in-place rewrite writes by: a page, so
 // that a write cut short by a kill or a crash leaves each block wholly old or wholly new.
 inline constexpr std::size_t kSumBlock = 4096;

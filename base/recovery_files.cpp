@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/cache_folder.h"
+
 namespace orvela {
 
 namespace {
@@ -40,17 +42,8 @@ std::string RecordTempName(const std::string& name) {
 }
 
 std::string CacheRecoveryFolder() {
-  std::string base;
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (home && home[0]) {
-    base = std::string(home) + "/.cache";
-  } else {
-    return {};
-  }
-  return base + "/orvela/recovery";
+  const std::string cache = UserCacheFolder();
+  return cache.empty() ? cache : cache + "/recovery";
 }
 
 std::string CacheKey(const struct stat& st) {

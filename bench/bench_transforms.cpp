@@ -186,8 +186,9 @@ void MappingLine(const char* name, Transform transform, const std::string& text,
               ours.Best() / opencc);
 }
 
-// The phrase tables' first use (OpenCC's dictionaries loaded and compiled), timed
-// before anything else has built a table; then the rates.
+// The phrase tables' first use (read from the cache folder where an earlier run kept
+// them, else OpenCC's dictionaries loaded and compiled), timed before anything else has
+// built a table; then the rates.
 void PhraseLine(const char* name, Transform transform, const std::string& text,
                 const char* config) {
   std::string none;

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "conversion/chinese/char_candidates.h"
+#include "conversion/chinese/opencc_data_stamp.h"
 #include "conversion/encodings/icu_codepage.h"
+#include "conversion/encodings/table_cache.h"
 
 namespace orvela {
 
@@ -61,7 +63,7 @@ const CharCandidateSource& Source() {
 // Big5 (which RbGB2Big5 writes next) lacks it. The first form that both cp936 and
 // cp950 hold wins; failing that, OpenCC's first form that cp936 holds.
 const ByteTable& Sc2TcTable() {
-  static const std::unique_ptr<ByteTable> table = [] {
+  static const std::unique_ptr<ByteTable> table = CachedByteTable("sc2tc", OpenccDataStamp(), [] {
     const CharCandidateSource& source = Source();
     IcuCodePage gbk(kCp936), big5(kCp950);
     auto holds = [&](char32_t c) { return GbkPair(gbk, c) && big5.Encode(c, false); };
@@ -73,7 +75,7 @@ const ByteTable& Sc2TcTable() {
         if (GbkPair(gbk, form)) return form;
       return std::nullopt;
     });
-  }();
+  });
   return *table;
 }
 
@@ -81,7 +83,7 @@ const ByteTable& Sc2TcTable() {
 // it lies outside GB2312. The first form in GB2312 wins; failing that, OpenCC's
 // first form that cp936 holds.
 const ByteTable& Tc2ScTable() {
-  static const std::unique_ptr<ByteTable> table = [] {
+  static const std::unique_ptr<ByteTable> table = CachedByteTable("tc2sc", OpenccDataStamp(), [] {
     const CharCandidateSource& source = Source();
     IcuCodePage gbk(kCp936);
     auto inGb2312 = [&](char32_t c) {
@@ -96,7 +98,7 @@ const ByteTable& Tc2ScTable() {
         if (GbkPair(gbk, form)) return form;
       return std::nullopt;
     });
-  }();
+  });
   return *table;
 }
 

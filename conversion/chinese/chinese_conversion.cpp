@@ -7,12 +7,15 @@
 #include <string>
 #include <tuple>
 
+#include "base/checksum.h"
+#include "conversion/chinese/cached_engine.h"
 #include "conversion/chinese/char_map_table.h"
 #include "conversion/chinese/gbk_units.h"
 #include "conversion/chinese/opencc_config.h"
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/phrase_engine.h"
 #include "conversion/chinese/user_conversion.h"
+#include "conversion/chinese/user_dictionary.h"
 #include "conversion/chinese/utf8_units.h"
 
 namespace orvela {
@@ -24,6 +27,28 @@ const ConversionChain& ChainOf(const ChineseConversion& conversion) {
 
 const ByteTable& ByCharacter(const ChineseConversion& conversion) {
   return conversion.toTraditional ? Sc2TcTable() : Tc2ScTable();
+}
+
+// The chain that load gives, loaded at the first call: after it, a call costs an atomic load,
+// however many threads convert stretches that need the chain.
+ChainSource Once(ChainSource load) {
+  struct Loaded {
+    std::once_flag once;
+    const ConversionChain* chain = nullptr;
+  };
+  auto loaded = std::make_shared<Loaded>();
+  return [loaded, load = std::move(load)]() -> const ConversionChain& {
+    std::call_once(loaded->once, [&] { loaded->chain = &load(); });
+    return *loaded->chain;
+  };
+}
+
+// What a user's dictionary adds to an engine's key: its entries' checksum.
+std::string UserInputs(const UserDictionary& user) {
+  std::u32string all;
+  for (const DictionaryEntry& e : user.entries) all += e.key + U'\t' + e.value + U'\n';
+  return "user " + std::to_string(Checksum(std::string_view(
+                       reinterpret_cast<const char*>(all.data()), all.size() * sizeof(char32_t))));
 }
 
 // An engine, built at first use and kept for the program's life.
@@ -44,16 +69,26 @@ const Engine& EngineFor(const ChineseConversion& conversion, CharMapping mapping
       engines[{std::string(conversion.config), conversion.user, mapping, &encoding, &fit}];
   if (engine) return *engine;
   engine = std::make_unique<Engine>();
-  const ConversionChain& chain = ChainOf(conversion);
   const bool phrases = mapping == CharMapping::kPhrases;
+  // The engine is cached, and its chain loaded only when a stretch of text needs it. One with
+  // the user's dictionary is kept under a name of its own, for the last dictionary used. A
+  // registered user's conversion lives as long as the program; another may not, but its
+  // configuration's name does not change.
+  const ChainSource chain =
+      conversion.user
+          ? Once([&conversion]() -> const ConversionChain& { return ChainOf(conversion); })
+          : Once([config = std::string(conversion.config)]() -> const ConversionChain& {
+              return ChainFromConfig(config);
+            });
+  const std::string name = std::string(conversion.user ? "user-" : "") +
+                           std::string(conversion.config) + (phrases ? "-phrases-" : "-by-char-") +
+                           std::string(encoding.id) + "-" + std::string(fit.id);
+  const std::string inputs = conversion.user ? UserInputs(*conversion.user) : "";
+  auto make = [&](const auto& units) { return CachedEngine(name, inputs, chain, units, !phrases); };
   if (encoding == Utf8Descriptor()) {
-    using Utf8Engine = PhraseEngine<Utf8Units>;
-    engine->utf8 = std::make_unique<Utf8Engine>(
-        phrases ? Utf8Engine(chain, Utf8Units())
-                : Utf8Engine::ByCharacter(chain, Utf8Units(&ByCharacter(conversion))));
+    engine->utf8 = make(phrases ? Utf8Units() : Utf8Units(&ByCharacter(conversion)));
   } else if (phrases) {
-    engine->codePage =
-        std::make_unique<PhraseEngine<GbkUnits>>(chain, GbkUnits(ByCharacter(conversion), fit));
+    engine->codePage = make(GbkUnits(ByCharacter(conversion), fit));
   }
   return *engine;
 }

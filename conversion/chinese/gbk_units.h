@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/plain_archive.h"
+#include "base/plain_array.h"
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/encodings/encoding.h"
@@ -32,11 +34,15 @@ class GbkUnits {
   GbkUnits(const ByteTable& byChar, const Encoding& fit);
 
   struct Entries {
-    std::vector<Entry> byCode = std::vector<Entry>(kCodes, 0);
+    PlainArray<Entry> byCode;  // kCodes of them, once filled
   };
   // The table that Common and Next read, to be kept where it is used (writes through
   // a char pointer would make the compiler reload it from Entries).
   static const Entry* Table(const Entries& t) { return t.byCode.data(); }
+  static void Save(const Entries& t, PlainWriter& out) { out.Put(t.byCode); }
+  static bool Load(PlainReader& in, Entries& t) {
+    return in.Get(t.byCode) && t.byCode.size() == kCodes;
+  }
 
   static unsigned OutLength(Entry e) { return e >> 24; }
   static void Put(unsigned char*& w, Entry e) {
@@ -86,6 +92,7 @@ class GbkUnits {
   // table's for the rest; then the pair bits.
   template <class EntryOf, class Chars>
   void Fill(Entries& t, const Chars&, EntryOf entryOf) const {
+    t.byCode.assign(kCodes, 0);
     std::vector<Entry> single(256, 0);
     for (unsigned a = 0; a < 0x100; ++a)
       for (unsigned b = 0; b < 0x100; ++b) {

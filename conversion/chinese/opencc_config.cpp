@@ -8,14 +8,18 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "base/checksum.h"
 #include "base/error.h"
 #include "conversion/chinese/opencc_data.h"
+#include "conversion/chinese/opencc_data_stamp.h"
 #include "conversion/chinese/opencc_dictionary.h"
+#include "conversion/encodings/table_cache.h"
 
 namespace orvela {
 
@@ -83,7 +87,7 @@ class Dictionaries {
     std::string key;
     for (const std::string& file : files) key += file + '\n';
     std::unique_ptr<PhraseDictionary>& found = byFiles_[key];
-    if (!found) found = std::make_unique<PhraseDictionary>(Entries(files));
+    if (!found) found = Cached(files);
     group.push_back(found.get());
   }
 
@@ -103,6 +107,22 @@ class Dictionaries {
     } else {
       throw Unsupported("a dictionary of type " + type);
     }
+  }
+
+  // Read back from the cache folder where a run kept it, else read from its files and kept:
+  // a stretch of text that needs the chain then costs no reading of OpenCC's dictionaries.
+  static std::unique_ptr<PhraseDictionary> Cached(const std::vector<std::string>& files) {
+    std::string name = "dict";
+    for (const std::string& file : files) name += "-" + file;
+    if (name.size() > 120) name = name.substr(0, 100) + "-" + std::to_string(Checksum(name));
+    return CachedTable(
+        name, OpenccDataStamp(), [&] { return std::make_unique<PhraseDictionary>(Entries(files)); },
+        [](const std::unique_ptr<PhraseDictionary>& dict, PlainWriter& out) { dict->Save(out); },
+        [](PlainReader& in) -> std::optional<std::unique_ptr<PhraseDictionary>> {
+          std::unique_ptr<PhraseDictionary> dict = PhraseDictionary::Load(in);
+          if (!dict) return std::nullopt;
+          return dict;
+        });
   }
 
   static std::vector<DictionaryEntry> Entries(const std::vector<std::string>& files) {

@@ -9,12 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "base/plain_archive.h"
 #include "conversion/chinese/opencc_dictionary.h"
 
 namespace orvela {
@@ -22,6 +24,13 @@ namespace orvela {
 class PhraseDictionary {
  public:
   explicit PhraseDictionary(std::vector<DictionaryEntry> entries);
+  PhraseDictionary(const PhraseDictionary&) = delete;
+  PhraseDictionary& operator=(const PhraseDictionary&) = delete;
+
+  // The dictionary as plain arrays, and back (read in place where the bytes are a mapped
+  // cache file); nullptr when the bytes are no whole dictionary.
+  void Save(PlainWriter& out) const;
+  static std::unique_ptr<PhraseDictionary> Load(PlainReader& in);
 
   struct Match {
     std::size_t length;  // in characters
@@ -36,23 +45,32 @@ class PhraseDictionary {
   bool InLongKey(char32_t c) const { return Test(inLong_, c); }
   bool HasLongKeys() const { return maxLength_ > 1; }
   std::size_t MaxLength() const { return maxLength_; }
-  const std::vector<DictionaryEntry>& Entries() const { return entries_; }
+  // In the dictionary's order; made at the first call for a dictionary read back.
+  const std::vector<DictionaryEntry>& Entries() const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::u32string_view s) const {
-      return std::hash<std::u32string_view>()(s);
-    }
+  PhraseDictionary() = default;
+  // An entry's key and value in pool_.
+  struct Span {
+    std::uint32_t keyAt, keyLength, valueAt, valueLength;
   };
-  std::vector<DictionaryEntry> entries_;
-  std::unordered_map<std::u32string, std::u32string, Hash, std::equal_to<>> longKeys_;
-  std::unordered_map<char32_t, std::u32string> oneChar_;
-  // The longest key each character begins, of those that begin one of several characters.
-  std::unordered_map<char32_t, std::size_t> longestFrom_;
+  std::u32string_view View(std::uint32_t at, std::uint32_t length) const {
+    return {pool_.data() + at, length};
+  }
+  static std::uint64_t HashOf(std::u32string_view key);
+  // The first entry with this key; nullptr when none.
+  const Span* Find(std::u32string_view key) const;
+
+  mutable std::once_flag entriesMade_;
+  mutable std::vector<DictionaryEntry> entries_;
+  PlainArray<char32_t> pool_;  // every key and value, one after another
+  PlainArray<Span> spans_;     // each entry's, in the dictionary's order
+  // By a key's hash, open addressing (half full at most): 1 + the index of the first entry
+  // with that key in spans_; 0 empty.
+  PlainArray<std::uint32_t> table_;
   // Bit sets over every code point: lookups of the many characters that no key
   // holds end there.
-  using Bits = std::vector<std::uint64_t>;
+  using Bits = PlainArray<std::uint64_t>;
   static bool Test(const Bits& bits, char32_t c) {
     return c < 0x110000 && (bits[c / 64] >> (c % 64) & 1);
   }

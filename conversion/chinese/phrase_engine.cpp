@@ -163,23 +163,42 @@ void LaterStepKeys(const ConversionChain& chain, const HeldChars& held, Form for
       }
     }
 }
+
+ChainSource Given(const ConversionChain& chain) {
+  return [&chain]() -> const ConversionChain& { return chain; };
+}
 }  // namespace
 
 template <class Units>
 PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units)
-    : PhraseEngine(chain, std::move(units), false) {}
+    : PhraseEngine(Given(chain), std::move(units), false) {}
+
+template <class Units>
+PhraseEngine<Units>::PhraseEngine(ChainSource chain, Units units)
+    : PhraseEngine(std::move(chain), std::move(units), false) {}
 
 template <class Units>
 PhraseEngine<Units> PhraseEngine<Units>::ByCharacter(const ConversionChain& chain, Units units) {
-  return PhraseEngine(chain, std::move(units), true);
+  return PhraseEngine(Given(chain), std::move(units), true);
 }
 
 template <class Units>
-PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, bool byCharacter)
-    : chain_(chain),
-      units_(std::move(units)),
-      segmentation_(byCharacter ? 0 : chain.segmentation->Entries().size()),
-      firstStepKeys_(byCharacter ? 0 : LookedForKeyCount(chain)) {
+PhraseEngine<Units> PhraseEngine<Units>::ByCharacter(ChainSource chain, Units units) {
+  return PhraseEngine(std::move(chain), std::move(units), true);
+}
+
+template <class Units>
+PhraseEngine<Units>::PhraseEngine(ChainSource chain, Units units, Empty)
+    : chain_(std::move(chain)), units_(std::move(units)) {}
+
+template <class Units>
+PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharacter)
+    : PhraseEngine(std::move(source), std::move(units), Empty{}) {
+  const ConversionChain& chain = chain_();
+  if (!byCharacter) {
+    segmentation_ = Trie(chain.segmentation->Entries().size());
+    firstStepKeys_ = Trie(LookedForKeyCount(chain));
+  }
   const HeldChars held(chain);
   if (byCharacter) {
     units_.Fill(entries_, held.chars, [&](std::uint32_t code, char32_t c) {
@@ -306,6 +325,55 @@ PhraseEngine<Units>::PhraseEngine(const ConversionChain& chain, Units units, boo
 }
 
 template <class Units>
+void PhraseEngine<Units>::Save(PlainWriter& out) const {
+  Units::Save(entries_, out);
+  out.Put(std::uint32_t{cutDistance_});
+  out.Put(tracking_);
+  out.Put(asciiKept_);
+  out.Put(std::uint32_t{growth_});
+  out.Put(phrases_);
+  out.Put(std::uint64_t{lookahead_});
+  segmentation_.Save(out);
+  std::vector<char32_t> starts;
+  std::vector<std::uint64_t> reaches;
+  for (const auto& [c, reach] : chainSegmentReach_) {
+    starts.push_back(c);
+    reaches.push_back(reach);
+  }
+  out.Put(starts);
+  out.Put(reaches);
+  firstStepKeys_.Save(out);
+}
+
+template <class Units>
+std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, ChainSource chain,
+                                                             Units units) {
+  PhraseEngine e(std::move(chain), std::move(units), Empty{});
+  std::uint32_t cutDistance = 0, growth = 0;
+  std::uint64_t lookahead = 0;
+  if (!Units::Load(in, e.entries_) || !in.Get(cutDistance) || !in.Get(e.tracking_) ||
+      !in.Get(e.asciiKept_) || !in.Get(growth) || !in.Get(e.phrases_) || !in.Get(lookahead))
+    return std::nullopt;
+  // Bounds that keep the buffers sized from them small: a key reaches some dozen units.
+  if (cutDistance > 4096 || growth < 3 || growth > 3 * 4096 || lookahead > (1u << 20))
+    return std::nullopt;
+  e.cutDistance_ = cutDistance;
+  e.growth_ = growth;
+  e.lookahead_ = lookahead;
+  std::optional<Trie> segmentation = Trie::Load(in);
+  if (!segmentation) return std::nullopt;
+  std::vector<char32_t> starts;
+  std::vector<std::uint64_t> reaches;
+  if (!in.Get(starts) || !in.Get(reaches) || starts.size() != reaches.size()) return std::nullopt;
+  for (std::size_t i = 0; i < starts.size(); ++i) e.chainSegmentReach_[starts[i]] = reaches[i];
+  std::optional<Trie> firstStepKeys = Trie::Load(in);
+  if (!firstStepKeys) return std::nullopt;
+  e.segmentation_ = std::move(*segmentation);
+  e.firstStepKeys_ = std::move(*firstStepKeys);
+  return e;
+}
+
+template <class Units>
 bool PhraseEngine<Units>::NeedsChain(Entry entry, const unsigned char* p,
                                      const unsigned char* end) const {
   return (entry & kSensitive) ||
@@ -357,7 +425,7 @@ const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* fr
     codes.push_back(code);
     text.push_back(c);
   }
-  units_.Write(codes, ConvertText(chain_, text), out);
+  units_.Write(codes, ConvertText(chain_(), text), out);
   return to;
 }
 
@@ -588,12 +656,13 @@ typename PhraseEngine<Units>::Normalized PhraseEngine<Units>::Normalize(
   const auto end = begin + text.size();
   std::vector<std::uint32_t> codes;
   std::string bytes;
+  const ConversionChain& chain = chain_();
   for (const unsigned char* p = begin; p < end;) {
     result.from.emplace_back(result.text.size(), static_cast<std::size_t>(p - begin));
     char32_t c;
     std::size_t n = CharAt<Units>(entries_, p, end, &c);
     std::optional<PhraseDictionary::Match> match;
-    if (c != kNoChar) match = chain_.normalization->LongestPrefix({&c, 1});
+    if (c != kNoChar) match = chain.normalization->LongestPrefix({&c, 1});
     if (match && units_.Key(match->value, codes, bytes)) {
       result.text += bytes;
     } else {

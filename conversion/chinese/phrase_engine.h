@@ -8,25 +8,39 @@
 // that a phrase or a character keeps its length.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "base/plain_archive.h"
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/phrase_trie.h"
 
 namespace orvela {
+
+// Where an engine finds its chain: once to be built, and then only for the rare stretches
+// that go through the chain itself, so that an engine read back needs none at start.
+using ChainSource = std::function<const ConversionChain&()>;
 
 template <class Units>
 class PhraseEngine {
  public:
   // Phrase-aware: ConvertText(chain, ...) over the text, as Units writes characters.
   PhraseEngine(const ConversionChain& chain, Units units);
+  PhraseEngine(ChainSource chain, Units units);
   // Character by character: each unit as Units' by-character table maps it, or else as
   // the chain maps it alone.
   static PhraseEngine ByCharacter(const ConversionChain& chain, Units units);
+  static PhraseEngine ByCharacter(ChainSource chain, Units units);
+
+  // The engine's tables as plain arrays, and back: the same engine over the same chain and
+  // units, or nullopt when the bytes are no whole engine.
+  void Save(PlainWriter& out) const;
+  static std::optional<PhraseEngine> Load(PlainReader& in, ChainSource chain, Units units);
 
   // Appends the conversion of text to out.
   void Apply(std::string_view text, std::string& out) const;
@@ -54,7 +68,9 @@ class PhraseEngine {
   static constexpr Entry kLookBeyond = kSensitive | kOpensStepKey | kInvalid | kRare;
   static constexpr Entry kLook = kOpensPhrase | kLookBeyond;
 
-  PhraseEngine(const ConversionChain& chain, Units units, bool byCharacter);
+  PhraseEngine(ChainSource chain, Units units, bool byCharacter);
+  struct Empty {};
+  PhraseEngine(ChainSource chain, Units units, Empty);
   bool NeedsChain(Entry entry, const unsigned char* p, const unsigned char* end) const;
   const unsigned char* ConvertStretch(const unsigned char* from, const unsigned char* at,
                                       const unsigned char* end, std::string& out) const;
@@ -76,7 +92,7 @@ class PhraseEngine {
   };
   Normalized Normalize(std::string_view text) const;
 
-  const ConversionChain& chain_;
+  ChainSource chain_;
   Units units_;
   typename Units::Entries entries_;
   unsigned cutDistance_ = 0;  // clean units before a position that make it a cut

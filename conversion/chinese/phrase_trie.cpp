@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <stdexcept>
+#include <type_traits>
 
 #include "conversion/chinese/gbk_units.h"
 #include "conversion/chinese/utf8_units.h"
@@ -36,7 +37,7 @@ template <class Slot>
 Slot& PhraseTrie<Units>::Table<Slot>::Find(std::uint64_t key) {
   if (2 * (used_ + 1) > slots_.size()) {
     // Half full at most, so that a lookup seldom reads a second slot.
-    std::vector<Slot> old(2 * slots_.size());
+    PlainArray<Slot> old(2 * slots_.size());
     old.swap(slots_);
     --shift_;
     mask_ = slots_.size() - 1;
@@ -62,19 +63,63 @@ const Slot* PhraseTrie<Units>::Table<Slot>::Get(std::uint64_t key) const {
 }
 
 template <class Units>
+template <class Slot>
+void PhraseTrie<Units>::Table<Slot>::Save(PlainWriter& out) const {
+  out.Put(slots_);
+}
+
+template <class Units>
+template <class Slot>
+bool PhraseTrie<Units>::Table<Slot>::Load(PlainReader& in, std::size_t nodes) {
+  if (!in.Get(slots_)) return false;
+  const std::size_t size = slots_.size();
+  // A power of two of 16 slots at least, with an empty one where every probe ends.
+  if (size < 16 || !std::has_single_bit(size)) return false;
+  used_ = 0;
+  bool bad = false;  // summed without a branch: the loop runs at the speed of memory
+  for (const Slot& s : slots_) {
+    used_ += s.link != 0;
+    bad |= (s.link & kNodeMask) >= nodes;  // an empty slot's node is 0
+    if constexpr (std::is_same_v<Slot, PairSlot>) bad |= s.outLength > kInline;
+  }
+  if (bad || used_ >= size) return false;
+  shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+  mask_ = size - 1;
+  return true;
+}
+
+template <class Units>
 PhraseTrie<Units>::Bits::Bits(std::size_t keys)
     : shift_(64 -
              static_cast<unsigned>(std::clamp<std::size_t>(std::bit_width(keys * 64), 12, 21))),
       words_((std::size_t{1} << (64 - shift_)) / 64, 0) {}
 
 template <class Units>
+void PhraseTrie<Units>::Bits::Save(PlainWriter& out) const {
+  out.Put(words_);
+}
+
+template <class Units>
+bool PhraseTrie<Units>::Bits::Load(PlainReader& in) {
+  if (!in.Get(words_)) return false;
+  const std::size_t bits = words_.size() * 64;
+  if (bits < (1u << 12) || bits > (1u << 21) || !std::has_single_bit(bits)) return false;
+  shift_ = 64 - static_cast<unsigned>(std::countr_zero(bits));
+  return true;
+}
+
+template <class Units>
 PhraseTrie<Units>::PhraseTrie(std::size_t keys)
-    : opens_(Units::kCodes, false),
+    : opens_((Units::kCodes + 63) / 64, 0),
       headFilter_(keys),
       tripleFilter_(keys),
       pairKeyFilter_(keys),
       phrases_(1),
       outputs_(8, '\0') {}
+
+template <class Units>
+PhraseTrie<Units>::PhraseTrie()
+    : headFilter_(0), tripleFilter_(0), pairKeyFilter_(0), phrases_(1), outputs_(8, '\0') {}
 
 template <class Units>
 std::uint32_t PhraseTrie<Units>::NewNode() {
@@ -105,7 +150,7 @@ void PhraseTrie<Units>::Insert(std::span<const std::uint32_t> key, std::string_v
     tripleFilter_.Set(TripleKey(key[0], key[1], key[2]));
   else
     pairKeyFilter_.Set(PairKey(key[0], key[1]));
-  opens_[key[0]] = true;
+  opens_[key[0] / 64] |= std::uint64_t{1} << (key[0] % 64);
 
   PairSlot& pair = pairs_.Find(PairKey(key[0], key[1]));
   std::uint64_t* link = &pair.link;
@@ -125,9 +170,40 @@ void PhraseTrie<Units>::Insert(std::span<const std::uint32_t> key, std::string_v
     outputs_.resize(outputs_.size() - 8);
     phrases_[*link & kNodeMask] = {static_cast<std::uint32_t>(outputs_.size()),
                                    static_cast<std::uint32_t>(output.size())};
-    outputs_ += output;
+    outputs_.append(output.begin(), output.end());
     outputs_.append(8, '\0');
   }
+}
+
+template <class Units>
+void PhraseTrie<Units>::Save(PlainWriter& out) const {
+  out.Put(opens_);
+  out.Put(filtered_);
+  headFilter_.Save(out);
+  tripleFilter_.Save(out);
+  pairKeyFilter_.Save(out);
+  // The phrases first: the tables' nodes are checked against them.
+  out.Put(phrases_);
+  out.Put(outputs_);
+  pairs_.Save(out);
+  links_.Save(out);
+}
+
+template <class Units>
+std::optional<PhraseTrie<Units>> PhraseTrie<Units>::Load(PlainReader& in) {
+  PhraseTrie t;
+  if (!in.Get(t.opens_) || (!t.opens_.empty() && t.opens_.size() != (Units::kCodes + 63) / 64) ||
+      !in.Get(t.filtered_) || !t.headFilter_.Load(in) || !t.tripleFilter_.Load(in) ||
+      !t.pairKeyFilter_.Load(in) || !in.Get(t.phrases_) || !in.Get(t.outputs_))
+    return std::nullopt;
+  t.nodes_ = t.phrases_.size();
+  if (t.nodes_ == 0 || t.nodes_ > kNodeMask + 1 || t.outputs_.size() < 8) return std::nullopt;
+  // Each output with eight bytes readable after its start.
+  bool bad = false;
+  for (const Phrase& p : t.phrases_)
+    bad |= std::size_t{p.offset} + p.length + 8 > t.outputs_.size();
+  if (bad || !t.pairs_.Load(in, t.nodes_) || !t.links_.Load(in, t.nodes_)) return std::nullopt;
+  return t;
 }
 
 template <class Units>

@@ -11,11 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/plain_archive.h"
+#include "base/plain_array.h"
 #include "conversion/encodings/utf8_chars.h"
 
 namespace orvela {
@@ -25,6 +28,8 @@ class PhraseTrie {
  public:
   // Filters sized for about `keys` keys.
   explicit PhraseTrie(std::size_t keys);
+  // A trie without keys, with the least memory.
+  PhraseTrie();
 
   // Adds a key of two units at least (their codes as Units reads them, and the key's
   // bytes), which becomes output. A key added again keeps its first output.
@@ -32,7 +37,14 @@ class PhraseTrie {
               std::string_view output);
 
   // Whether some key begins with the unit of this code.
-  bool Opens(std::uint32_t code) const { return code < opens_.size() && opens_[code]; }
+  bool Opens(std::uint32_t code) const {
+    return code / 64 < opens_.size() && (opens_[code / 64] >> (code % 64) & 1);
+  }
+
+  // The trie as plain arrays, and back; nullopt when the bytes are no whole trie (every size
+  // and index is checked, so that a lookup stays within the arrays).
+  void Save(PlainWriter& out) const;
+  static std::optional<PhraseTrie> Load(PlainReader& in);
 
   // The filter over the first bytes of the keys, to be kept where it is used.
   class HeadFilter {
@@ -92,10 +104,13 @@ class PhraseTrie {
     Table();
     Slot& Find(std::uint64_t key);  // the slot for key; if new, its link holds only the key
     const Slot* Get(std::uint64_t key) const;  // nullptr when none
+    void Save(PlainWriter& out) const;
+    bool Load(PlainReader& in, std::size_t nodes);
 
    private:
+    friend class PhraseTrie;
     Slot& Probe(std::uint64_t key);
-    std::vector<Slot> slots_;
+    PlainArray<Slot> slots_;
     unsigned shift_;
     std::uint64_t mask_;
     std::size_t used_ = 0;
@@ -128,25 +143,28 @@ class PhraseTrie {
       return words[bit / 64] >> (bit % 64) & 1;
     }
 
+    void Save(PlainWriter& out) const;
+    bool Load(PlainReader& in);
+
    private:
     friend class PhraseTrie;
     unsigned shift_;
-    std::vector<std::uint64_t> words_;
+    PlainArray<std::uint64_t> words_;
   };
   std::uint32_t NewNode();
   Match PhraseAt(std::uint64_t link, std::size_t length) const;
 
-  std::vector<bool> opens_;  // by code
+  PlainArray<std::uint64_t> opens_;  // a bit by code; none in a trie without keys
   // Set while every key is kHeadBytes long at least, or one byte short (its heads are every
   // byte after it), so that a key's first bytes can be tested before anything else.
   bool filtered_ = true;
   Bits headFilter_, tripleFilter_;
-  Bits pairKeyFilter_;           // the keys of two units
-  Table<PairSlot> pairs_;        // the first two units
-  Table<LinkSlot> links_;        // (node, code) below them
-  std::size_t nodes_ = 1;        // node 0 is none
-  std::vector<Phrase> phrases_;  // by node, for the keys whose pair slot has no room
-  std::string outputs_;          // with eight bytes to spare at the end
+  Bits pairKeyFilter_;          // the keys of two units
+  Table<PairSlot> pairs_;       // the first two units
+  Table<LinkSlot> links_;       // (node, code) below them
+  std::size_t nodes_ = 1;       // node 0 is none
+  PlainArray<Phrase> phrases_;  // by node, for the keys whose pair slot has no room
+  PlainArray<char> outputs_;    // with eight bytes to spare at the end
 };
 
 }  // namespace orvela

@@ -38,6 +38,29 @@ unsigned Utf8Units::Growth(const Entries& t) {
   return thirds;
 }
 
+void Utf8Units::Save(const Entries& t, PlainWriter& out) {
+  out.Put(t.bmp);
+  std::vector<char32_t> chars;
+  std::vector<Entry> entries;
+  for (const auto& [c, e] : t.aboveBmp) {
+    chars.push_back(c);
+    entries.push_back(e);
+  }
+  out.Put(chars);
+  out.Put(entries);
+}
+
+bool Utf8Units::Load(PlainReader& in, Entries& t) {
+  std::vector<char32_t> chars;
+  std::vector<Entry> entries;
+  if (!in.Get(t.bmp) || t.bmp.size() != 0x10000 || !in.Get(chars) || !in.Get(entries) ||
+      chars.size() != entries.size())
+    return false;
+  t.aboveBmp.clear();
+  for (std::size_t i = 0; i < chars.size(); ++i) t.aboveBmp[chars[i]] = entries[i];
+  return true;
+}
+
 unsigned Utf8Units::InLength(std::u32string_view key) {
   unsigned in = 0;
   for (char32_t c : key) in += Utf8Length(c);

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/plain_archive.h"
+#include "base/plain_array.h"
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/encodings/utf8_chars.h"
@@ -32,12 +34,14 @@ class Utf8Units {
   explicit Utf8Units(const ByteTable* byChar = nullptr) : byChar_(byChar) {}
 
   struct Entries {
-    std::vector<Entry> bmp = std::vector<Entry>(0x10000, 0);
+    PlainArray<Entry> bmp;                         // 0x10000 of them, once filled
     std::unordered_map<char32_t, Entry> aboveBmp;  // those a dictionary holds
   };
   // The table that Common and Next read, to be kept where it is used (writes through
   // a char pointer would make the compiler reload it from Entries).
   static const Entry* Table(const Entries& t) { return t.bmp.data(); }
+  static void Save(const Entries& t, PlainWriter& out);
+  static bool Load(PlainReader& in, Entries& t);
 
   static Entry Output(char32_t c) {
     unsigned char bytes[4] = {};
@@ -127,6 +131,7 @@ class Utf8Units {
   // each BMP character; the BMP's others keep themselves, surrogates are kInvalid.
   template <class EntryOf, class Chars>
   void Fill(Entries& t, const Chars& chars, EntryOf entryOf) const {
+    t.bmp.assign(0x10000, 0);
     for (char32_t c = 0; c < 0x10000; ++c)
       t.bmp[c] = (c & 0xF800) == 0xD800 ? kInvalid : entryOf(c, c);
     for (char32_t c : chars)

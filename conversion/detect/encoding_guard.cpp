@@ -17,6 +17,7 @@
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/encodings/encoding.h"
+#include "conversion/encodings/table_cache.h"
 #include "conversion/transcode/transcoder.h"
 
 namespace orvela {
@@ -153,11 +154,11 @@ bool PrivateUse(char32_t c) {
 // class as the detector weighs it.
 struct UnitInfo {
   const CodePageChars* chars;
-  std::vector<std::uint8_t> info = std::vector<std::uint8_t>(65536, 0);
+  PlainArray<std::uint8_t> info = {};  // 65536 of them, as the counts, made by the builder
   // The same as counts in five-bit fields (pairs, common, simplified, traditional,
   // implausible, line breaks) under the flags kInvalid and kPrivate, so that the counts of
   // several units are one sum.
-  std::vector<std::uint32_t> counts = std::vector<std::uint32_t>(65536, 0);
+  PlainArray<std::uint32_t> counts = {};
 };
 
 constexpr unsigned kFieldBits = 5;
@@ -203,6 +204,8 @@ std::uint32_t CountsOf(std::uint8_t f, bool lineBreak) {
 const UnitInfo& InfoOf(const Encoding& encoding) {
   auto build = [](const CodePageChars& chars) {
     UnitInfo u{&chars};
+    u.info.assign(65536, 0);
+    u.counts.assign(65536, 0);
     const std::vector<bool>& common = CommonCharacters();
     for (unsigned a = 0; a < 0x100; ++a)
       for (unsigned b = 0; b < 0x100; ++b) {
@@ -221,9 +224,24 @@ const UnitInfo& InfoOf(const Encoding& encoding) {
       }
     return u;
   };
+  auto cached = [&](const Encoding& e) {
+    return CachedTable(
+        std::string("units-") + std::string(e.id), "", [&] { return build(e.chars()); },
+        [](const UnitInfo& u, PlainWriter& out) {
+          out.Put(u.info);
+          out.Put(u.counts);
+        },
+        [&](PlainReader& in) -> std::optional<UnitInfo> {
+          UnitInfo u{&e.chars()};
+          if (!in.Get(u.info) || !in.Get(u.counts) || u.info.size() != 65536 ||
+              u.counts.size() != 65536)
+            return std::nullopt;
+          return u;
+        });
+  };
   static const std::vector<UnitInfo> infos = [&] {
     std::vector<UnitInfo> all;
-    for (const Encoding* e : CodePages()) all.push_back(build(e->chars()));
+    for (const Encoding* e : CodePages()) all.push_back(cached(*e));
     return all;
   }();
   for (const UnitInfo& info : infos)

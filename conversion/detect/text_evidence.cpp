@@ -7,6 +7,7 @@
 
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
+#include "conversion/encodings/table_cache.h"
 
 namespace orvela {
 
@@ -39,31 +40,39 @@ bool ChinesePunctuation(char32_t c) {
 }
 
 // Per BMP character, its class bits; built once from the code pages' own tables.
-const std::vector<std::uint8_t>& Classes() {
-  static const std::vector<std::uint8_t> classes = [] {
-    std::vector<std::uint8_t> bits(0x10000, 0);
-    auto add = [&](const CodePageChars& chars, unsigned from, unsigned to, unsigned lowTrail,
-                   std::uint8_t bit) {
-      for (unsigned code = from; code <= to; ++code) {
-        if ((code & 0xFF) < lowTrail) continue;
-        const char32_t c = chars.decode[TwoBytes(code >> 8, code & 0xFF)];
-        if (c < 0x10000) bits[c] |= bit;
-      }
-    };
-    // GB2312's first level: the 3755 hanzi of most use, rows 0xB0-0xD7.
-    add(Cp936Chars(), 0xB0A1, 0xD7F9, 0xA1, kSimplifiedBit);
-    // Big5's common hanzi, 0xA440-0xC67E: 5401 by frequency of use.
-    add(Cp950Chars(), 0xA440, 0xC67E, 0x40, kTraditionalBit);
-    for (char32_t c = 0x80; c < 0x10000; ++c) {
-      if (ChinesePunctuation(c)) bits[c] |= kSimplifiedBit | kTraditionalBit;
-      const std::int8_t type = u_charType(static_cast<UChar32>(c));
-      if (type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR || type == U_CONTROL_CHAR ||
-          type == U_SURROGATE || c == 0xFFFD ||
-          u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT))
-        bits[c] = kImplausibleBit;
+PlainArray<std::uint8_t> BuildClasses() {
+  PlainArray<std::uint8_t> bits(0x10000, 0);
+  auto add = [&](const CodePageChars& chars, unsigned from, unsigned to, unsigned lowTrail,
+                 std::uint8_t bit) {
+    for (unsigned code = from; code <= to; ++code) {
+      if ((code & 0xFF) < lowTrail) continue;
+      const char32_t c = chars.decode[TwoBytes(code >> 8, code & 0xFF)];
+      if (c < 0x10000) bits[c] |= bit;
     }
-    return bits;
-  }();
+  };
+  // GB2312's first level: the 3755 hanzi of most use, rows 0xB0-0xD7.
+  add(Cp936Chars(), 0xB0A1, 0xD7F9, 0xA1, kSimplifiedBit);
+  // Big5's common hanzi, 0xA440-0xC67E: 5401 by frequency of use.
+  add(Cp950Chars(), 0xA440, 0xC67E, 0x40, kTraditionalBit);
+  for (char32_t c = 0x80; c < 0x10000; ++c) {
+    if (ChinesePunctuation(c)) bits[c] |= kSimplifiedBit | kTraditionalBit;
+    const std::int8_t type = u_charType(static_cast<UChar32>(c));
+    if (type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR || type == U_CONTROL_CHAR ||
+        type == U_SURROGATE || c == 0xFFFD || u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT))
+      bits[c] = kImplausibleBit;
+  }
+  return bits;
+}
+
+const PlainArray<std::uint8_t>& Classes() {
+  static const PlainArray<std::uint8_t> classes = CachedTable(
+      "classes", "", BuildClasses,
+      [](const PlainArray<std::uint8_t>& bits, PlainWriter& out) { out.Put(bits); },
+      [](PlainReader& in) -> std::optional<PlainArray<std::uint8_t>> {
+        PlainArray<std::uint8_t> bits;
+        if (!in.Get(bits) || bits.size() != 0x10000) return std::nullopt;
+        return bits;
+      });
   return classes;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "conversion/encodings/big5hkscs_table.h"
 
+#include <gnu/libc-version.h>
 #include <iconv.h>
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "conversion/encodings/table_cache.h"
 
 namespace orvela {
 
@@ -89,11 +91,12 @@ void Invert(Iconv& encoder, Big5HkscsTable& table) {
       if (!pair && b != 0) continue;
       const std::uint32_t entry = pair ? TwoByteOut(a, b) : OneByte(a);
       if (chars.second != kNoChar) {
-        table.sequences.push_back({chars.first, chars.second, entry});
+        table.sequences.emplace_back(Big5HkscsTable::Sequence{chars.first, chars.second, entry});
       } else {
         forms[chars.first].push_back(entry);
       }
     }
+  if (!forms.empty()) table.encode.assign(forms.rbegin()->first + 1, 0);
   for (const auto& [c, entries] : forms) {
     if (entries.size() == 1) {
       table.encode[c] = entries[0];
@@ -107,6 +110,7 @@ void Invert(Iconv& encoder, Big5HkscsTable& table) {
 
 std::unique_ptr<Big5HkscsTable> Build() {
   auto table = std::make_unique<Big5HkscsTable>();
+  table->decode.assign(65536, Big5HkscsTable::Chars{});
   Iconv decoder("UTF-32LE", kGlibcName), encoder(kGlibcName, "UTF-32LE");
   Read(decoder, *table);
   Invert(encoder, *table);
@@ -115,7 +119,22 @@ std::unique_ptr<Big5HkscsTable> Build() {
 }  // namespace
 
 const Big5HkscsTable& Big5HkscsTables() {
-  static const std::unique_ptr<Big5HkscsTable> table = Build();
+  // Read from glibc's converter: its version is what the table is built from.
+  static const std::unique_ptr<Big5HkscsTable> table = CachedTable(
+      "big5hkscs", std::string("glibc ") + gnu_get_libc_version(), Build,
+      [](const std::unique_ptr<Big5HkscsTable>& t, PlainWriter& out) {
+        out.Put(t->kind);
+        out.Put(t->decode);
+        out.Put(t->encode);
+        out.Put(t->sequences);
+      },
+      [](PlainReader& in) -> std::optional<std::unique_ptr<Big5HkscsTable>> {
+        auto t = std::make_unique<Big5HkscsTable>();
+        if (!in.Get(t->kind) || !in.Get(t->decode) || !in.Get(t->encode) || !in.Get(t->sequences) ||
+            t->decode.size() != 65536)
+          return std::nullopt;
+        return t;
+      });
   return *table;
 }
 

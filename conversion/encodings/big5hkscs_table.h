@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "base/plain_array.h"
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
 
@@ -20,24 +20,21 @@ struct Big5HkscsTable {
   struct Chars {
     char32_t first = kNoChar, second = kNoChar;
   };
-  std::vector<Chars> decode = std::vector<Chars>(65536);
+  PlainArray<Chars> decode;  // 65536 of them, made by the table's builder
 
   // The bytes of each character that has a form of its own, as a ByteTable entry
-  // (OneByte or TwoByteOut).
-  std::unordered_map<char32_t, std::uint32_t> encode;
+  // (OneByte or TwoByteOut), by code point; 0 for the others, and past the last.
+  PlainArray<std::uint32_t> encode;
   // The pairs that stand for two characters.
   struct Sequence {
     char32_t first, second;
     std::uint32_t entry;
   };
-  std::vector<Sequence> sequences;
+  PlainArray<Sequence> sequences;
 
   unsigned UnitLength(unsigned a, unsigned b) const { return 1 + (kind[a] & kind[b] >> 1 & 1); }
   // The entry of c, 0 when the encoding lacks it.
-  std::uint32_t Of(char32_t c) const {
-    const auto found = encode.find(c);
-    return found == encode.end() ? 0 : found->second;
-  }
+  std::uint32_t Of(char32_t c) const { return c < encode.size() ? encode[c] : 0; }
 };
 
 // Built at first use, thread-safe. Throws Error when glibc lacks the converter.

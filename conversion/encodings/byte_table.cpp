@@ -27,9 +27,20 @@ void Finish(ByteTable& table) {
   }
 }
 
+namespace {
+// Output byte i of an entry, as OutBytes(entry)[i], without making a string: Compose reads
+// every entry of a table, at every start.
+unsigned OutByte(std::uint32_t entry, unsigned i) {
+  const std::uint16_t out = static_cast<std::uint16_t>(entry);
+  unsigned char bytes[2];
+  std::memcpy(bytes, &out, 2);
+  return bytes[i];
+}
+}  // namespace
+
 std::unique_ptr<ByteTable> Compose(const ByteTable& first, const ByteTable& second) {
   using Bytes = std::bitset<256>;
-  auto out0 = [](std::uint32_t e) -> unsigned { return OutBytes(e).front() & 0xFF; };
+  auto out0 = [](std::uint32_t e) { return OutByte(e, 0); };
   // The bytes that can come right after a unit of `first` that begins with y: the
   // first output byte of the next unit, whatever it begins with, or the end (0).
   std::array<Bytes, 256> opening{};
@@ -48,11 +59,11 @@ std::unique_ptr<ByteTable> Compose(const ByteTable& first, const ByteTable& seco
   std::copy(std::begin(first.kind), std::end(first.kind), table->kind);
   for (unsigned a = 0; a < 0x100; ++a) {
     for (unsigned b = 0; b < 0x100; ++b) {
-      const std::string o = OutBytes(first.entry[TwoBytes(a, b)]);
-      const unsigned o0 = o[0] & 0xFF;
+      const std::uint32_t e = first.entry[TwoBytes(a, b)];
+      const unsigned o0 = OutByte(e, 0);
       std::uint32_t& result = table->entry[TwoBytes(a, b)];
-      if (o.size() == 2) {
-        const unsigned o1 = o[1] & 0xFF;
+      if (e >> 24 == 2) {
+        const unsigned o1 = OutByte(e, 1);
         if (Consumed(second, o0, o1) != 2) return nullptr;
         result = second.entry[TwoBytes(o0, o1)] | (first.entry[TwoBytes(a, b)] & kLossBit);
         continue;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion/encodings/icu_codepage.h"
+#include "conversion/encodings/table_cache.h"
 
 namespace orvela {
 
@@ -30,6 +31,7 @@ void Cut(IcuCodePage& codepage, CodePageChars& chars) {
 
 std::unique_ptr<CodePageChars> Build(const char* name) {
   auto chars = std::make_unique<CodePageChars>();
+  chars->decode.assign(65536, kNoChar);
   IcuCodePage codepage(name);
   Cut(codepage, *chars);
   for (unsigned a = 0; a < 0x100; ++a) {
@@ -48,15 +50,30 @@ std::unique_ptr<CodePageChars> Build(const char* name) {
   }
   return chars;
 }
+
+std::unique_ptr<CodePageChars> Cached(const char* name) {
+  return CachedTable(
+      std::string("chars-") + name, "", [&] { return Build(name); },
+      [](const std::unique_ptr<CodePageChars>& chars, PlainWriter& out) {
+        out.Put(chars->kind);
+        out.Put(chars->decode);
+      },
+      [](PlainReader& in) -> std::optional<std::unique_ptr<CodePageChars>> {
+        auto chars = std::make_unique<CodePageChars>();
+        if (!in.Get(chars->kind) || !in.Get(chars->decode) || chars->decode.size() != 65536)
+          return std::nullopt;
+        return chars;
+      });
+}
 }  // namespace
 
 const CodePageChars& Cp936Chars() {
-  static const std::unique_ptr<CodePageChars> chars = Build(kCp936);
+  static const std::unique_ptr<CodePageChars> chars = Cached(kCp936);
   return *chars;
 }
 
 const CodePageChars& Cp950Chars() {
-  static const std::unique_ptr<CodePageChars> chars = Build(kCp950);
+  static const std::unique_ptr<CodePageChars> chars = Cached(kCp950);
   return *chars;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/plain_array.h"
 #include "conversion/encodings/byte_table.h"
 
 namespace orvela {
@@ -16,7 +17,9 @@ struct CodePageChars {
   // The character of the unit that begins with byte a, followed by byte b (0 after
   // the last byte), at decode[TwoBytes(a, b)]; kNoChar when it has none (a lead
   // byte that b cannot follow, a pair or byte the code page leaves empty).
-  std::vector<char32_t> decode = std::vector<char32_t>(65536, kNoChar);
+  // The 65536 of them are made by the table's builder (a table read back from the cache
+  // folder has them without being filled first).
+  PlainArray<char32_t> decode;
 
   unsigned UnitLength(unsigned a, unsigned b) const { return 1 + (kind[a] & kind[b] >> 1 & 1); }
 };

@@ -5,6 +5,7 @@
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/encodings/icu_codepage.h"
+#include "conversion/encodings/table_cache.h"
 
 namespace orvela {
 
@@ -13,6 +14,7 @@ namespace {
 // where several units read as one character, only its own bytes count.
 CodePageEncoding Build(const CodePageChars& chars, const char* name) {
   CodePageEncoding e;
+  e.encode.assign(0x10000, 0);
   IcuCodePage codepage(name);
   for (unsigned a = 0; a < 0x100; ++a)
     for (unsigned b = 0; b < 0x100; ++b) {
@@ -27,15 +29,26 @@ CodePageEncoding Build(const CodePageChars& chars, const char* name) {
     }
   return e;
 }
+
+CodePageEncoding Cached(const CodePageChars& (*chars)(), const char* name) {
+  return CachedTable(
+      std::string("encoding-") + name, "", [&] { return Build(chars(), name); },
+      [](const CodePageEncoding& e, PlainWriter& out) { out.Put(e.encode); },
+      [](PlainReader& in) -> std::optional<CodePageEncoding> {
+        CodePageEncoding e;
+        if (!in.Get(e.encode) || e.encode.size() != 0x10000) return std::nullopt;
+        return e;
+      });
+}
 }  // namespace
 
 const CodePageEncoding& Cp936Encoding() {
-  static const CodePageEncoding encoding = Build(Cp936Chars(), kCp936);
+  static const CodePageEncoding encoding = Cached(Cp936Chars, kCp936);
   return encoding;
 }
 
 const CodePageEncoding& Cp950Encoding() {
-  static const CodePageEncoding encoding = Build(Cp950Chars(), kCp950);
+  static const CodePageEncoding encoding = Cached(Cp950Chars, kCp950);
   return encoding;
 }
 

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/plain_array.h"
+
 namespace orvela {
 
 struct CodePageEncoding {
   // By BMP code point: a ByteTable entry (OneByte or TwoByteOut), 0 where the code
   // page lacks the character. No character above the BMP is held.
-  std::vector<std::uint32_t> encode = std::vector<std::uint32_t>(0x10000, 0);
+  // 0x10000 of them, made by the table's builder.
+  PlainArray<std::uint32_t> encode;
 
   std::uint32_t Of(char32_t c) const { return c < 0x10000 ? encode[c] : 0; }
 };

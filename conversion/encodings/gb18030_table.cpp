@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion/encodings/icu_codepage.h"
+#include "conversion/encodings/table_cache.h"
 
 namespace orvela {
 
@@ -66,6 +67,9 @@ void Invert(Gb18030Table& table) {
 
 std::unique_ptr<Gb18030Table> Build() {
   auto table = std::make_unique<Gb18030Table>();
+  table->units.decode.assign(65536, kNoChar);
+  table->fourByte.assign(kGb18030BmpForms, kNoChar);
+  table->encode.assign(0x10000, Gb18030Form{});
   ReadIcu(*table);
   Invert(*table);
   return table;
@@ -86,7 +90,22 @@ Gb18030Form Gb18030Table::Of(char32_t c) const {
 }
 
 const Gb18030Table& Gb18030Tables() {
-  static const std::unique_ptr<Gb18030Table> table = Build();
+  static const std::unique_ptr<Gb18030Table> table = CachedTable(
+      "gb18030", "", Build,
+      [](const std::unique_ptr<Gb18030Table>& t, PlainWriter& out) {
+        out.Put(t->units.kind);
+        out.Put(t->units.decode);
+        out.Put(t->fourByte);
+        out.Put(t->encode);
+      },
+      [](PlainReader& in) -> std::optional<std::unique_ptr<Gb18030Table>> {
+        auto t = std::make_unique<Gb18030Table>();
+        if (!in.Get(t->units.kind) || !in.Get(t->units.decode) || !in.Get(t->fourByte) ||
+            !in.Get(t->encode) || t->units.decode.size() != 65536 ||
+            t->fourByte.size() != kGb18030BmpForms || t->encode.size() != 0x10000)
+          return std::nullopt;
+        return t;
+      });
   return *table;
 }
 

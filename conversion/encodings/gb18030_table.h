@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/plain_array.h"
 #include "conversion/encodings/codepage_chars.h"
 
 namespace orvela {
@@ -40,9 +41,9 @@ struct Gb18030Table {
   // The one- and two-byte units, cut as cp936 cuts them.
   CodePageChars units;
   // The character of each BMP four-byte form, by index; kNoChar when none.
-  std::vector<char32_t> fourByte = std::vector<char32_t>(kGb18030BmpForms, kNoChar);
+  PlainArray<char32_t> fourByte;  // kGb18030BmpForms of them, made by the table's builder
   // The bytes of each BMP character.
-  std::vector<Gb18030Form> encode = std::vector<Gb18030Form>(0x10000);
+  PlainArray<Gb18030Form> encode;  // 0x10000 of them, made by the table's builder
 
   // The character of the four-byte form at p; kNoChar when it is none.
   char32_t FourByteChar(const unsigned char* p) const;

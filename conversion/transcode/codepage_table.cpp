@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "conversion/encodings/icu_codepage.h"
+#include "conversion/encodings/table_cache.h"
 
 namespace orvela {
 
@@ -59,12 +60,14 @@ std::unique_ptr<ByteTable> Build(const char* sourceName, const char* targetName)
 }  // namespace
 
 const ByteTable& Gbk2Big5Table() {
-  static const std::unique_ptr<ByteTable> table = Build(kCp936, kCp950);
+  static const std::unique_ptr<ByteTable> table =
+      CachedByteTable("gbk2big5", "", [] { return Build(kCp936, kCp950); });
   return *table;
 }
 
 const ByteTable& Big52GbkTable() {
-  static const std::unique_ptr<ByteTable> table = Build(kCp950, kCp936);
+  static const std::unique_ptr<ByteTable> table =
+      CachedByteTable("big52gbk", "", [] { return Build(kCp950, kCp936); });
   return *table;
 }
 

@@ -11,6 +11,7 @@
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/encodings/codepage_encoding.h"
+#include "conversion/encodings/table_cache.h"
 #include "conversion/transcode/utf8_codepage.h"
 
 namespace orvela {
@@ -25,8 +26,8 @@ struct Utf8Unit {
 static_assert(sizeof(Utf8Unit) == 4);
 constexpr std::uint8_t kPair = 4;
 
-std::vector<Utf8Unit> DecodeTable(const CodePageChars& chars) {
-  std::vector<Utf8Unit> table(0x10000);
+PlainArray<Utf8Unit> DecodeTable(const CodePageChars& chars) {
+  PlainArray<Utf8Unit> table(0x10000);
   for (unsigned a = 0; a < 0x100; ++a)
     for (unsigned b = 0; b < 0x100; ++b) {
       const std::uint16_t index = TwoBytes(a, b);
@@ -52,7 +53,7 @@ inline void CopyAscii(const unsigned char*& p, unsigned char*& w) {
   w += ascii;
 }
 
-void Decode(const std::vector<Utf8Unit>& table, std::string_view text, std::string& out) {
+void Decode(const PlainArray<Utf8Unit>& table, std::string_view text, std::string& out) {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
   // At most three bytes a byte (a lone lead byte becomes U+FFFD); a step writes at most
@@ -91,13 +92,24 @@ void Decode(const std::vector<Utf8Unit>& table, std::string_view text, std::stri
   room.Finish(w);
 }
 
-const std::vector<Utf8Unit>& GbkDecode() {
-  static const std::vector<Utf8Unit> table = DecodeTable(Cp936Chars());
+PlainArray<Utf8Unit> CachedDecodeTable(const char* name, const CodePageChars& (*chars)()) {
+  return CachedTable(
+      name, "", [&] { return DecodeTable(chars()); },
+      [](const PlainArray<Utf8Unit>& table, PlainWriter& out) { out.Put(table); },
+      [](PlainReader& in) -> std::optional<PlainArray<Utf8Unit>> {
+        PlainArray<Utf8Unit> table;
+        if (!in.Get(table) || table.size() != 0x10000) return std::nullopt;
+        return table;
+      });
+}
+
+const PlainArray<Utf8Unit>& GbkDecode() {
+  static const PlainArray<Utf8Unit> table = CachedDecodeTable("gbk2utf8", Cp936Chars);
   return table;
 }
 
-const std::vector<Utf8Unit>& Big5Decode() {
-  static const std::vector<Utf8Unit> table = DecodeTable(Cp950Chars());
+const PlainArray<Utf8Unit>& Big5Decode() {
+  static const PlainArray<Utf8Unit> table = CachedDecodeTable("big52utf8", Cp950Chars);
   return table;
 }
 

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/safe_rewrite.h"
@@ -231,6 +233,56 @@ TEST(OrvelaConvert, EachModeNameConvertsFilesInPlace) {
     EXPECT_EQ(o.err, "") << c.name;
     EXPECT_EQ(ReadFile(first), c.out) << c.name;
     EXPECT_EQ(ReadFile(second), c.out) << c.name;
+  }
+}
+
+// The tables a run builds are kept in the cache folder that XDG_CACHE_HOME names; a run that
+// reads them converts as the one that built them, and so does one that cannot keep them.
+TEST(OrvelaConvert, KeepsItsTablesInTheUsersCacheFolder) {
+  testing::TempDir cache;
+  WriteFile(cache / "file", "not a folder");
+  auto inCache = [](const std::string& folder) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).rfind("XDG_CACHE_HOME=", 0) != 0) environment.push_back(*e);
+    environment.push_back("XDG_CACHE_HOME=" + folder);
+    return environment;
+  };
+  struct Case {
+    const char* mode;
+    std::string in, out;
+  } cases[] = {
+      {"utf8s2t", kSimplified, kTraditional},
+      {"gb2big5", Gbk(kSimplified), Big5(kTraditional)},
+      {"big52gb", Big5(kTraditional), Gbk(kSimplified)},
+  };
+  for (const Case& c : cases) {
+    for (const char* run : {"building", "reading", "unable to keep"}) {
+      SCOPED_TRACE(std::string(c.mode) + ", " + run);
+      const std::string folder = run[0] == 'u' ? cache / "file" : cache.path().string();
+      const Outcome o = Convert({"--mode", c.mode, "-"}, c.in, ORVELA_CONVERT, inCache(folder));
+      EXPECT_EQ(o.exit, 0);
+      EXPECT_EQ(o.out, c.out);
+      EXPECT_EQ(o.err, "");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::is_empty(cache / "orvela/tables"));
+
+  // An engine with the user's dictionary is kept too, for that dictionary only: one changed
+  // between runs is built again.
+  const std::string words = cache / "words.txt";
+  const std::string in = "用鼠标\n";
+  const std::pair<const char*, std::string> dictionaries[] = {{"鼠标\t滑鼠\n", "用滑鼠\n"},
+                                                              {"鼠标\t滑鼠\n", "用滑鼠\n"},
+                                                              {"鼠标\t耗子\n", "用耗子\n"},
+                                                              {"鼠标\t滑鼠\n", "用滑鼠\n"}};
+  for (const auto& [dictionary, out] : dictionaries) {
+    SCOPED_TRACE(dictionary);
+    WriteFile(words, dictionary);
+    const Outcome o = Convert({"--mode", "utf8s2t", "--dict", words, "-"}, in, ORVELA_CONVERT,
+                              inCache(cache.path().string()));
+    EXPECT_EQ(o.exit, 0);
+    EXPECT_EQ(o.out, out);
   }
 }
 
