@@ -46,6 +46,15 @@ bool GbkUnits::Holds(char32_t c) const {
   return Cp936Encoding().Of(c) != 0;
 }
 
+bool GbkUnits::Bytes(std::u32string_view text, std::string& bytes) const {
+  for (char32_t c : text) {
+    const std::uint32_t enc = Cp936Encoding().Of(c);
+    if (!enc) return false;
+    bytes += OutBytes(enc);
+  }
+  return true;
+}
+
 bool GbkUnits::Key(std::u32string_view key, std::vector<std::uint32_t>& codes,
                    std::string& bytes) const {
   codes.clear();

@@ -129,6 +129,8 @@ class GbkUnits {
 
   // Whether cp936 text can hold the character.
   bool Holds(char32_t c) const;
+  // The cp936 bytes of text; false when it holds a character cp936 lacks.
+  bool Bytes(std::u32string_view text, std::string& bytes) const;
   // A key's codes and bytes; false when cp936 text cannot hold it as two-byte units.
   bool Key(std::u32string_view key, std::vector<std::uint32_t>& codes, std::string& bytes) const;
   // The chain's output for the units of `codes`. Where the output keeps the units'

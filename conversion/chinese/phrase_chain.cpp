@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <unordered_map>
 
 #include "conversion/chinese/ideographic_description.h"
 
@@ -9,6 +10,11 @@ namespace orvela {
 
 namespace {
 constexpr std::size_t kBitWords = 0x110000 / 64;
+
+// A character's first slot in a table of `size` (a power of two) slots.
+std::uint64_t CharSlot(char32_t c, std::size_t size) {
+  return (std::uint64_t{c} * 0x9E3779B97F4A7C15u >> 32) & (size - 1);
+}
 }  // namespace
 
 PhraseDictionary::PhraseDictionary(std::vector<DictionaryEntry> entries)
@@ -37,6 +43,18 @@ PhraseDictionary::PhraseDictionary(std::vector<DictionaryEntry> entries)
       for (char32_t c : e.key) set(inLong_, c);
     }
   }
+  std::unordered_map<char32_t, std::size_t> longestFrom;
+  for (const DictionaryEntry& e : entries_)
+    if (e.key.size() > 1) longestFrom[e.key[0]] = std::max(longestFrom[e.key[0]], e.key.size());
+  longest_.assign(std::bit_ceil(2 * longestFrom.size() + 1), 0);
+  for (const auto& [c, length] : longestFrom)
+    for (std::uint64_t slot = CharSlot(c, longest_.size());;
+         slot = (slot + 1) & (longest_.size() - 1))
+      if (!longest_[slot]) {
+        longest_[slot] =
+            static_cast<std::uint32_t>((c + 1) << 8 | std::min<std::size_t>(length, 255));
+        break;
+      }
   pool_.append(pool.begin(), pool.end());
   spans_.append(spans.begin(), spans.end());
   table_.assign(std::max<std::size_t>(16, std::bit_ceil(2 * spans.size() + 1)), 0);
@@ -64,6 +82,15 @@ std::uint64_t PhraseDictionary::HashOf(std::u32string_view key) {
   return h;
 }
 
+std::size_t PhraseDictionary::LongestFrom(char32_t c) const {
+  const std::uint64_t mask = longest_.size() - 1;
+  for (std::uint64_t slot = CharSlot(c, longest_.size());; slot = (slot + 1) & mask) {
+    const std::uint32_t v = longest_[slot];
+    if (!v) return maxLength_;  // none recorded: no bound but the longest key
+    if (v >> 8 == c + 1) return v & 0xFF;
+  }
+}
+
 const PhraseDictionary::Span* PhraseDictionary::Find(std::u32string_view key) const {
   const std::uint64_t mask = table_.size() - 1;
   for (std::uint64_t slot = HashOf(key) & mask;; slot = (slot + 1) & mask) {
@@ -89,6 +116,7 @@ void PhraseDictionary::Save(PlainWriter& out) const {
   out.Put(pool_);
   out.Put(spans_);
   out.Put(table_);
+  out.Put(longest_);
   out.Put(opensLong_);
   out.Put(inLong_);
   out.Put(hasOne_);
@@ -98,15 +126,17 @@ void PhraseDictionary::Save(PlainWriter& out) const {
 std::unique_ptr<PhraseDictionary> PhraseDictionary::Load(PlainReader& in) {
   std::unique_ptr<PhraseDictionary> d(new PhraseDictionary);
   std::uint64_t maxLength = 0;
-  if (!in.Get(d->pool_) || !in.Get(d->spans_) || !in.Get(d->table_) || !in.Get(d->opensLong_) ||
-      !in.Get(d->inLong_) || !in.Get(d->hasOne_) || !in.Get(maxLength))
+  if (!in.Get(d->pool_) || !in.Get(d->spans_) || !in.Get(d->table_) || !in.Get(d->longest_) ||
+      !in.Get(d->opensLong_) || !in.Get(d->inLong_) || !in.Get(d->hasOne_) || !in.Get(maxLength))
     return nullptr;
   d->maxLength_ = maxLength;
   // Every lookup stays within the arrays: spans within the pool, entries within spans, and
   // an empty slot where every probe ends.
   const std::size_t pool = d->pool_.size(), spans = d->spans_.size();
   bool bad = d->opensLong_.size() != kBitWords || d->inLong_.size() != kBitWords ||
-             d->hasOne_.size() != kBitWords || !std::has_single_bit(d->table_.size());
+             d->hasOne_.size() != kBitWords || !std::has_single_bit(d->table_.size()) ||
+             !std::has_single_bit(d->longest_.size()) ||
+             std::find(d->longest_.begin(), d->longest_.end(), 0u) == d->longest_.end();
   for (const Span& s : d->spans_)
     bad |= std::uint64_t{s.keyAt} + s.keyLength > pool ||
            std::uint64_t{s.valueAt} + s.valueLength > pool;
@@ -123,7 +153,7 @@ std::optional<PhraseDictionary::Match> PhraseDictionary::LongestPrefix(
     std::u32string_view text) const {
   if (text.empty()) return std::nullopt;
   if (OpensLongKey(text[0]))
-    for (std::size_t n = std::min(maxLength_, text.size()); n > 1; --n)
+    for (std::size_t n = std::min(LongestFrom(text[0]), text.size()); n > 1; --n)
       if (const Span* s = Find(text.substr(0, n)))
         return Match{n, View(s->valueAt, s->valueLength)};
   if (!Test(hasOne_, text[0])) return std::nullopt;

@@ -68,6 +68,10 @@ class PhraseDictionary {
   // By a key's hash, open addressing (half full at most): 1 + the index of the first entry
   // with that key in spans_; 0 empty.
   PlainArray<std::uint32_t> table_;
+  // The longest key each character begins, of those that begin one of several characters:
+  // by the character's hash, open addressing; (character + 1) << 8 | length, 0 empty.
+  PlainArray<std::uint32_t> longest_;
+  std::size_t LongestFrom(char32_t c) const;
   // Bit sets over every code point: lookups of the many characters that no key
   // holds end there.
   using Bits = PlainArray<std::uint64_t>;

@@ -251,10 +251,15 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
     // A key that text can hold but the trie cannot (s2twp's "SQL注入": one-byte characters
     // among two-byte units) is left to the chain: its first character's stretch goes there,
     // and reaches as far as the key may.
+    // Where the key's own bytes stand, and only there.
     std::unordered_set<char32_t> chainKeyStarts;
     auto leaveToChain = [&](std::u32string_view key, bool segmenting) {
       if (!std::all_of(key.begin(), key.end(), [&](char32_t c) { return units_.Holds(c); }))
         return;  // never in the text
+      std::string form;
+      if (!units_.Bytes(key, form))
+        throw std::logic_error("PhraseEngine: a key held but not written");
+      chainForms_.push_back(std::move(form));
       chainKeyStarts.insert(key[0]);
       if (segmenting) {
         std::size_t& reach = chainSegmentReach_[key[0]];
@@ -306,8 +311,8 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       if (!held.Has(c)) return units_.Write(code, c);
       const std::u32string o = Alone(chain, c);
       Entry e = (o.size() == 1 ? units_.Write(code, o[0]) : units_.Unconverted(code, c)) | flags(c);
-      if (chainKeyStarts.contains(c) || sensitiveStarts.contains(c)) e |= kSensitive | kNotClean;
-      if (laterKeyStarts.contains(c)) e |= kOpensStepKey | kNotClean;
+      if (sensitiveStarts.contains(c)) e |= kSensitive | kNotClean;
+      if (laterKeyStarts.contains(c) || chainKeyStarts.contains(c)) e |= kOpensStepKey | kNotClean;
       if (segmentation_.Opens(code)) e |= kOpensPhrase;
       if (!Quiet(chain, c)) e |= kLoud;
       tracking_ = tracking_ || (e & (kSensitive | kOpensStepKey));
@@ -342,6 +347,14 @@ void PhraseEngine<Units>::Save(PlainWriter& out) const {
   }
   out.Put(starts);
   out.Put(reaches);
+  std::vector<char> forms;
+  std::vector<std::uint64_t> formLengths;
+  for (const std::string& form : chainForms_) {
+    forms.insert(forms.end(), form.begin(), form.end());
+    formLengths.push_back(form.size());
+  }
+  out.Put(forms);
+  out.Put(formLengths);
   firstStepKeys_.Save(out);
 }
 
@@ -366,6 +379,15 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
   std::vector<std::uint64_t> reaches;
   if (!in.Get(starts) || !in.Get(reaches) || starts.size() != reaches.size()) return std::nullopt;
   for (std::size_t i = 0; i < starts.size(); ++i) e.chainSegmentReach_[starts[i]] = reaches[i];
+  std::vector<char> forms;
+  std::vector<std::uint64_t> formLengths;
+  if (!in.Get(forms) || !in.Get(formLengths)) return std::nullopt;
+  std::size_t at = 0;
+  for (const std::uint64_t length : formLengths) {
+    if (length > forms.size() - at) return std::nullopt;
+    e.chainForms_.emplace_back(forms.data() + at, length);
+    at += length;
+  }
   std::optional<Trie> firstStepKeys = Trie::Load(in);
   if (!firstStepKeys) return std::nullopt;
   e.segmentation_ = std::move(*segmentation);
@@ -376,8 +398,14 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
 template <class Units>
 bool PhraseEngine<Units>::NeedsChain(Entry entry, const unsigned char* p,
                                      const unsigned char* end) const {
-  return (entry & kSensitive) ||
-         ((entry & kOpensStepKey) && firstStepKeys_.LongestMatch(p, end).length);
+  if (entry & kSensitive) return true;
+  if (!(entry & kOpensStepKey)) return false;
+  if (firstStepKeys_.LongestMatch(p, end).length) return true;
+  for (const std::string& form : chainForms_)
+    if (static_cast<std::size_t>(end - p) >= form.size() &&
+        std::memcmp(p, form.data(), form.size()) == 0)
+      return true;
+  return false;
 }
 
 // Converts from `from` (a cut: no key of any step reaches over it) through the unit at

@@ -106,6 +106,8 @@ class PhraseEngine {
   Trie segmentation_;  // its keys and their conversions
   // The most characters a segmentation key the trie lacks goes on for, by its first.
   std::unordered_map<char32_t, std::size_t> chainSegmentReach_;
+  // The bytes of the keys the tries cannot hold, looked for where their first stands.
+  std::vector<std::string> chainForms_;
   Trie firstStepKeys_;  // the first step's own keys of several characters
 };
 

@@ -152,6 +152,10 @@ class Utf8Units {
 
   // UTF-8 holds every character, and every key as it is.
   bool Holds(char32_t) const { return true; }
+  bool Bytes(std::u32string_view text, std::string& bytes) const {
+    AppendUtf8(text, bytes);
+    return true;
+  }
   bool Key(std::u32string_view key, std::vector<std::uint32_t>& codes, std::string& bytes) const {
     codes.assign(key.begin(), key.end());
     bytes.clear();
