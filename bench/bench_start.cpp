@@ -2,17 +2,16 @@
 // (warmed by a first run that is not timed), against the floor of starting the same program
 // for --version: what a start costs beyond loading the program. Filtering standard input,
 // so that no flush to disk weighs on either; the median of many runs, in milliseconds.
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/registry.h"
 
 namespace orvela::bench {
@@ -20,33 +19,11 @@ namespace {
 
 constexpr int kRuns = 31;
 
-std::string OrvelaConvert() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "orvela-convert";
-  return std::filesystem::path(std::string(self, static_cast<std::size_t>(n))).parent_path() /
-         "orvela-convert";
-}
-
-// Seconds from start to end of argv with standard input from `input`, output to /dev/null.
+// Seconds from start to end of argv with standard input from `input`; -1 when it fails.
 double Run(const std::vector<std::string>& argv, const std::string& input) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open(input.c_str(), O_RDONLY), null = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = -1;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const Child child = RunChild(argv, input);
+  if (!WIFEXITED(child.status) || WEXITSTATUS(child.status) != 0) return -1;
+  return child.seconds;
 }
 
 double MedianMs(const std::vector<std::string>& argv, const std::string& input) {
@@ -61,7 +38,7 @@ double MedianMs(const std::vector<std::string>& argv, const std::string& input) 
 }
 
 void StartLine(const char* mode, const char* line) {
-  const std::string program = OrvelaConvert();
+  const std::string program = BesideBench("orvela-convert");
   const std::filesystem::path input =
       std::filesystem::temp_directory_path() / ("orvela-bench-start-" + std::to_string(::getpid()));
   std::FILE* f = std::fopen(input.c_str(), "wb");
