@@ -1,6 +1,7 @@
 // Whole processes as users run them, against OpenCC 1.4.2's own command line (opencc142-cli,
 // built beside the bench): orvela-convert on a one-line file in every mode and configuration,
-// where starting is all (its tables loaded, not built), and on a 20 MB UTF-8 file, in place
+// where starting is all (its tables read from the cache folder, warmed by the first of the
+// rounds), beside the floor of starting it for --version; and on a 20 MB UTF-8 file, in place
 // and through standard input.
 #include <algorithm>
 #include <cstdio>
@@ -82,8 +83,12 @@ void StartLines() {
   const double opencc =
       Best({cli, "-c", OpenccDataFolder() + "s2tw.json", "-i", utf8, "-o", folder / "out.txt"},
            utf8, "我们的头发和软件。\n", kRounds);
-  std::printf("start worst_ms=%.1f (%s) opencc_ms=%.1f ratio=%.0f (target worst <= 10 ms)\n",
-              worst * 1e3, worstName.c_str(), opencc * 1e3, opencc / worst);
+  // The floor: the same program started for --version alone.
+  const double floor = Best({orvela, "--version"}, path, "", kRounds);
+  std::printf(
+      "start worst_ms=%.1f (%s) floor_ms=%.1f opencc_ms=%.1f ratio=%.0f (target worst <= 10 "
+      "ms)\n",
+      worst * 1e3, worstName.c_str(), floor * 1e3, opencc * 1e3, opencc / worst);
 }
 
 void BigFileLines() {

@@ -248,11 +248,10 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
 
     std::vector<std::uint32_t> codes;
     std::string bytes, out;
-    // A key that text can hold but the trie cannot (s2twp's "SQL注入": one-byte characters
-    // among two-byte units) is left to the chain: its first character's stretch goes there,
+    // Where a key that text can hold but the trie cannot stands (s2twp's "SQL注入": one-byte
+    // characters among two-byte units), found by its own bytes, the stretch goes to the chain
     // and reaches as far as the key may.
-    // Where the key's own bytes stand, and only there.
-    std::unordered_set<char32_t> chainKeyStarts;
+    std::unordered_set<char32_t> lookedForStarts;  // where a key is looked for in the text
     auto leaveToChain = [&](std::u32string_view key, bool segmenting) {
       if (!std::all_of(key.begin(), key.end(), [&](char32_t c) { return units_.Holds(c); }))
         return;  // never in the text
@@ -260,7 +259,7 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       if (!units_.Bytes(key, form))
         throw std::logic_error("PhraseEngine: a key held but not written");
       chainForms_.push_back(std::move(form));
-      chainKeyStarts.insert(key[0]);
+      lookedForStarts.insert(key[0]);
       if (segmenting) {
         std::size_t& reach = chainSegmentReach_[key[0]];
         reach = std::max(reach, key.size());
@@ -281,30 +280,20 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       growth_ = std::max(growth_,
                          static_cast<unsigned>((3 * out.size() + bytes.size() - 1) / bytes.size()));
     }
-    // So is a first-step key of that kind (tw2sp's "PN接面").
+    // The first step's own keys and the forms of later steps' keys are looked for in the text
+    // (tw2sp's "PN接面" by its bytes); where one stands, its stretch goes to the chain.
+    auto lookFor = [&](std::u32string_view key) {
+      if (!units_.Key(key, codes, bytes)) return leaveToChain(key, false);
+      firstStepKeys_.Insert(codes, bytes, {});
+      lookahead_ = std::max(lookahead_, bytes.size() + 16);
+      lookedForStarts.insert(key[0]);
+    };
     for (const PhraseDictionary* dict : FirstStepOwn(chain))
-      for (const DictionaryEntry& entry : dict->Entries()) {
-        if (entry.key.size() < 2) continue;
-        if (units_.Key(entry.key, codes, bytes)) {
-          firstStepKeys_.Insert(codes, bytes, {});
-          lookahead_ = std::max(lookahead_, bytes.size() + 16);
-        } else {
-          leaveToChain(entry.key, false);
-        }
-      }
-    std::unordered_set<char32_t> laterKeyStarts, sensitiveStarts;
+      for (const DictionaryEntry& entry : dict->Entries())
+        if (entry.key.size() >= 2) lookFor(entry.key);
+    std::unordered_set<char32_t> sensitiveStarts;
     LaterStepKeys(
-        chain, held,
-        [&](const std::u32string& key) {
-          if (key.empty()) return;
-          if (units_.Key(key, codes, bytes)) {
-            firstStepKeys_.Insert(codes, bytes, {});
-            lookahead_ = std::max(lookahead_, bytes.size() + 16);
-            laterKeyStarts.insert(key[0]);
-          } else {
-            leaveToChain(key, false);
-          }
-        },
+        chain, held, [&](const std::u32string& key) { lookFor(key); },
         [&](char32_t first) { sensitiveStarts.insert(first); });
 
     auto entryOf = [&](std::uint32_t code, char32_t c) {
@@ -312,7 +301,7 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       const std::u32string o = Alone(chain, c);
       Entry e = (o.size() == 1 ? units_.Write(code, o[0]) : units_.Unconverted(code, c)) | flags(c);
       if (sensitiveStarts.contains(c)) e |= kSensitive | kNotClean;
-      if (laterKeyStarts.contains(c) || chainKeyStarts.contains(c)) e |= kOpensStepKey | kNotClean;
+      if (lookedForStarts.contains(c)) e |= kOpensStepKey | kNotClean;
       if (segmentation_.Opens(code)) e |= kOpensPhrase;
       if (!Quiet(chain, c)) e |= kLoud;
       tracking_ = tracking_ || (e & (kSensitive | kOpensStepKey));

@@ -8,11 +8,11 @@
 #include "base/error.h"
 #include "conversion/chinese/user_conversion.h"
 #include "conversion/chinese/user_dictionary.h"
-#include "conversion/encodings/utf8_chars.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/pipeline/mode_table.h"
 #include "conversion/pipeline/run.h"
 #include "test_run_support.h"
+#include "tests/conversion/code_points.h"
 
 namespace orvela {
 namespace {
@@ -20,13 +20,8 @@ namespace {
 using testing::Big5;
 using testing::Gbk;
 using testing::ReadFile;
+using testing::Utf8;
 using testing::WriteFile;
-
-std::string Utf8(std::u32string_view text) {
-  std::string out;
-  AppendUtf8(text, out);
-  return out;
-}
 
 std::string Entries(const std::vector<DictionaryEntry>& entries) {
   std::string out;
