@@ -11,9 +11,9 @@ namespace orvela {
 namespace {
 constexpr std::size_t kBitWords = 0x110000 / 64;
 
-// A character's first slot in a table of `size` (a power of two) slots.
-std::uint64_t CharSlot(char32_t c, std::size_t size) {
-  return (std::uint64_t{c} * 0x9E3779B97F4A7C15u >> 32) & (size - 1);
+// A pair's first slot in a table of `size` (a power of two) slots.
+std::uint64_t PairSlot(std::uint64_t pair, std::size_t size) {
+  return (pair * 0x9E3779B97F4A7C15u >> 32) & (size - 1);
 }
 }  // namespace
 
@@ -43,16 +43,18 @@ PhraseDictionary::PhraseDictionary(std::vector<DictionaryEntry> entries)
       for (char32_t c : e.key) set(inLong_, c);
     }
   }
-  std::unordered_map<char32_t, std::size_t> longestFrom;
+  std::unordered_map<std::uint64_t, std::size_t> longestFrom;
   for (const DictionaryEntry& e : entries_)
-    if (e.key.size() > 1) longestFrom[e.key[0]] = std::max(longestFrom[e.key[0]], e.key.size());
+    if (e.key.size() > 1 && e.key[0] < 0x110000 && e.key[1] < 0x110000) {
+      std::size_t& longest = longestFrom[PairOf(e.key[0], e.key[1])];
+      longest = std::max(longest, e.key.size());
+    }
   longest_.assign(std::bit_ceil(2 * longestFrom.size() + 1), 0);
-  for (const auto& [c, length] : longestFrom)
-    for (std::uint64_t slot = CharSlot(c, longest_.size());;
+  for (const auto& [pair, length] : longestFrom)
+    for (std::uint64_t slot = PairSlot(pair, longest_.size());;
          slot = (slot + 1) & (longest_.size() - 1))
       if (!longest_[slot]) {
-        longest_[slot] =
-            static_cast<std::uint32_t>((c + 1) << 8 | std::min<std::size_t>(length, 255));
+        longest_[slot] = (pair + 1) << 8 | std::min<std::size_t>(length, 255);
         break;
       }
   pool_.append(pool.begin(), pool.end());
@@ -82,12 +84,13 @@ std::uint64_t PhraseDictionary::HashOf(std::u32string_view key) {
   return h;
 }
 
-std::size_t PhraseDictionary::LongestFrom(char32_t c) const {
-  const std::uint64_t mask = longest_.size() - 1;
-  for (std::uint64_t slot = CharSlot(c, longest_.size());; slot = (slot + 1) & mask) {
-    const std::uint32_t v = longest_[slot];
-    if (!v) return maxLength_;  // none recorded: no bound but the longest key
-    if (v >> 8 == c + 1) return v & 0xFF;
+std::size_t PhraseDictionary::LongestFrom(char32_t first, char32_t second) const {
+  if (first >= 0x110000 || second >= 0x110000) return 0;
+  const std::uint64_t pair = PairOf(first, second), mask = longest_.size() - 1;
+  for (std::uint64_t slot = PairSlot(pair, longest_.size());; slot = (slot + 1) & mask) {
+    const std::uint64_t v = longest_[slot];
+    if (!v) return 0;
+    if (v >> 8 == pair + 1) return v & 0xFF;
   }
 }
 
@@ -133,10 +136,11 @@ std::unique_ptr<PhraseDictionary> PhraseDictionary::Load(PlainReader& in) {
   // Every lookup stays within the arrays: spans within the pool, entries within spans, and
   // an empty slot where every probe ends.
   const std::size_t pool = d->pool_.size(), spans = d->spans_.size();
-  bool bad = d->opensLong_.size() != kBitWords || d->inLong_.size() != kBitWords ||
-             d->hasOne_.size() != kBitWords || !std::has_single_bit(d->table_.size()) ||
-             !std::has_single_bit(d->longest_.size()) ||
-             std::find(d->longest_.begin(), d->longest_.end(), 0u) == d->longest_.end();
+  bool bad =
+      d->opensLong_.size() != kBitWords || d->inLong_.size() != kBitWords ||
+      d->hasOne_.size() != kBitWords || !std::has_single_bit(d->table_.size()) ||
+      !std::has_single_bit(d->longest_.size()) ||
+      std::find(d->longest_.begin(), d->longest_.end(), std::uint64_t{0}) == d->longest_.end();
   for (const Span& s : d->spans_)
     bad |= std::uint64_t{s.keyAt} + s.keyLength > pool ||
            std::uint64_t{s.valueAt} + s.valueLength > pool;
@@ -152,8 +156,8 @@ std::unique_ptr<PhraseDictionary> PhraseDictionary::Load(PlainReader& in) {
 std::optional<PhraseDictionary::Match> PhraseDictionary::LongestPrefix(
     std::u32string_view text) const {
   if (text.empty()) return std::nullopt;
-  if (OpensLongKey(text[0]))
-    for (std::size_t n = std::min(LongestFrom(text[0]), text.size()); n > 1; --n)
+  if (text.size() > 1 && OpensLongKey(text[0]))
+    for (std::size_t n = std::min(LongestFrom(text[0], text[1]), text.size()); n > 1; --n)
       if (const Span* s = Find(text.substr(0, n)))
         return Match{n, View(s->valueAt, s->valueLength)};
   if (!Test(hasOne_, text[0])) return std::nullopt;

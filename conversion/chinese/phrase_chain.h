@@ -39,6 +39,7 @@ class PhraseDictionary {
   // The longest key that text begins with.
   std::optional<Match> LongestPrefix(std::u32string_view text) const;
 
+  bool HasKey(std::u32string_view key) const { return Find(key) != nullptr; }
   // Whether c begins a key longer than one character.
   bool OpensLongKey(char32_t c) const { return Test(opensLong_, c); }
   // Whether c stands anywhere in a key longer than one character.
@@ -68,10 +69,15 @@ class PhraseDictionary {
   // By a key's hash, open addressing (half full at most): 1 + the index of the first entry
   // with that key in spans_; 0 empty.
   PlainArray<std::uint32_t> table_;
-  // The longest key each character begins, of those that begin one of several characters:
-  // by the character's hash, open addressing; (character + 1) << 8 | length, 0 empty.
-  PlainArray<std::uint32_t> longest_;
-  std::size_t LongestFrom(char32_t c) const;
+  // The longest key each pair of characters begins, of keys of several characters: by the
+  // pair's hash, open addressing; (first << 21 | second) + 1 << 8 | length, 0 empty. Most
+  // places in a text begin no such pair, and their lookup ends at one probe.
+  PlainArray<std::uint64_t> longest_;
+  static std::uint64_t PairOf(char32_t first, char32_t second) {
+    return std::uint64_t{first} << 21 | second;
+  }
+  // 0 when no key begins with the pair.
+  std::size_t LongestFrom(char32_t first, char32_t second) const;
   // Bit sets over every code point: lookups of the many characters that no key
   // holds end there.
   using Bits = PlainArray<std::uint64_t>;

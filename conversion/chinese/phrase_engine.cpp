@@ -104,37 +104,87 @@ bool Quiet(const ConversionChain& chain, char32_t c) {
   return true;
 }
 
-// The forms in the text of each later step's own long keys. Between phrases a character goes
-// through the steps before on its own, so a key of step k meets the text where its characters
-// stand as characters that those steps make into the key's, one by one. Each form goes to
-// `form`; a key of more forms than kMostForms gives the characters that may become its first
-// to `tooMany` instead. A key of the segmentation's dictionary in a later step needs forms only
-// where a step before changes one of its characters: as it stands, the segmentation would
-// have found it.
-template <class Form, class TooMany>
-void LaterStepKeys(const ConversionChain& chain, const HeldChars& held, Form form,
-                   TooMany tooMany) {
-  constexpr std::size_t kMostForms = 256;
-  // Before step k: the held characters that become each character, and those changed.
-  std::vector<std::unordered_map<char32_t, std::vector<char32_t>>> into(chain.steps.size());
-  std::vector<std::unordered_set<char32_t>> changedInto(chain.steps.size());
-  for (char32_t c : held.chars) {
-    std::u32string x(1, c);
-    for (std::size_t k = 1; k < chain.steps.size(); ++k) {
-      x = ConvertStep(chain.steps[k - 1], x);
-      if (x.size() != 1) break;  // its stretch goes to the chain anyway
-      into[k][x[0]].push_back(c);
-      if (x[0] != c) changedInto[k].insert(x[0]);
-    }
+// Whether a key of a step changes nothing wherever it is met: it maps to itself, and the step
+// leaves each of its characters as it is on its own. Met or not, those characters come out
+// as they went in; any other key that begins among them is looked for on its own.
+class IdleKeys {
+ public:
+  explicit IdleKeys(const std::vector<const PhraseDictionary*>& group) : group_(group) {}
+  bool operator()(const DictionaryEntry& e) {
+    return e.key == e.value && std::all_of(e.key.begin(), e.key.end(), [&](char32_t c) {
+             auto [at, added] = alone_.try_emplace(c, false);
+             if (added)
+               at->second =
+                   !IsIdsOperator(c) && ConvertStep(group_, {&c, 1}) == std::u32string(1, c);
+             return at->second;
+           });
   }
-  for (std::size_t k = 1; k < chain.steps.size(); ++k)
+
+ private:
+  const std::vector<const PhraseDictionary*>& group_;
+  std::unordered_map<char32_t, bool> alone_;
+};
+
+// Between phrases a character goes through the steps before step k on its own: before each
+// step, the held characters that become each character, and the characters some other
+// character becomes.
+struct StepInputs {
+  StepInputs(const ConversionChain& chain, const HeldChars& held)
+      : into(chain.steps.size()),
+        changedInto(chain.steps.size()),
+        segmentReach(chain.steps.size()) {
+    for (char32_t c : held.chars) {
+      std::u32string x(1, c);
+      for (std::size_t k = 1; k < chain.steps.size(); ++k) {
+        x = ConvertStep(chain.steps[k - 1], x);
+        if (x.size() != 1) break;  // its stretch goes to the chain anyway
+        into[k][x[0]].push_back(c);
+        if (x[0] != c) changedInto[k].insert(x[0]);
+      }
+    }
+    for (std::size_t k = 1; k < chain.steps.size(); ++k)
+      if (std::find(chain.steps[k].begin(), chain.steps[k].end(), chain.segmentation) !=
+          chain.steps[k].end())
+        for (const DictionaryEntry& e : chain.segmentation->Entries())
+          if (e.key.size() > 1 && SegmentKeyMeets(k, e.key)) {
+            segmentReach[k].longest = std::max(segmentReach[k].longest, e.key.size());
+            segmentReach[k].opens.insert(e.key[0]);
+          }
+  }
+  // Whether a key of the segmentation's dictionary can match in step k between phrases: as
+  // the text stands the segmentation would have found it, so only where a step before
+  // changed one of its characters.
+  bool SegmentKeyMeets(std::size_t k, std::u32string_view key) const {
+    return std::any_of(key.begin(), key.end(),
+                       [&](char32_t x) { return changedInto[k].contains(x); });
+  }
+  std::vector<std::unordered_map<char32_t, std::vector<char32_t>>> into;
+  std::vector<std::unordered_set<char32_t>> changedInto;
+  // In a later step, the segmentation's keys that can match there: the longest, and
+  // the characters they begin with.
+  struct Reach {
+    std::size_t longest = 1;
+    std::unordered_set<char32_t> opens;
+  };
+  std::vector<Reach> segmentReach;
+};
+
+// The forms in the text of each later step's own long keys. A key of step k meets the text
+// where its characters stand as characters that the steps before make into the key's, one
+// by one. Each form goes to `form`; a key of more forms than kMostForms gives the characters
+// that may become its first to `tooMany` instead.
+template <class Form, class TooMany>
+void LaterStepKeys(const ConversionChain& chain, const HeldChars& held, const StepInputs& inputs,
+                   Form form, TooMany tooMany) {
+  constexpr std::size_t kMostForms = 256;
+  const auto& into = inputs.into;
+  for (std::size_t k = 1; k < chain.steps.size(); ++k) {
+    IdleKeys idle(chain.steps[k]);
     for (const PhraseDictionary* dict : chain.steps[k]) {
       const bool segmenting = dict == chain.segmentation;
       for (const DictionaryEntry& e : dict->Entries()) {
-        if (e.key.size() < 2) continue;
-        if (segmenting && std::none_of(e.key.begin(), e.key.end(),
-                                       [&](char32_t x) { return changedInto[k].contains(x); }))
-          continue;
+        if (e.key.size() < 2 || idle(e)) continue;
+        if (segmenting && !inputs.SegmentKeyMeets(k, e.key)) continue;
         std::vector<std::vector<char32_t>> choices;
         std::size_t forms = 1;
         for (char32_t x : e.key) {
@@ -162,6 +212,7 @@ void LaterStepKeys(const ConversionChain& chain, const HeldChars& held, Form for
         }
       }
     }
+  }
 }
 
 ChainSource Given(const ConversionChain& chain) {
@@ -212,10 +263,18 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
   } else {
     // A key of one step can begin inside what a key of the step before wrote and reach
     // past it, and that one's output in turn: past a unit that is not clean, each step
-    // adds its longest key's reach.
-    for (const auto& group : chain.steps) {
+    // adds its longest key's reach. The segmentation's own keys in the first step never
+    // begin between phrases (there the segmentation would have found them), so they reach
+    // nowhere there.
+    // In a later step they reach only as far as those can that may match there.
+    const StepInputs inputs(chain, held);
+    for (std::size_t k = 0; k < chain.steps.size(); ++k) {
       std::size_t longest = 1;
-      for (const PhraseDictionary* dict : group) longest = std::max(longest, dict->MaxLength());
+      for (const PhraseDictionary* dict : chain.steps[k])
+        if (dict != chain.segmentation)
+          longest = std::max(longest, dict->MaxLength());
+        else if (k > 0)
+          longest = std::max(longest, inputs.segmentReach[k].longest);
       cutDistance_ += static_cast<unsigned>(longest - 1);
     }
 
@@ -234,8 +293,9 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       bool changed = false;
       for (std::size_t k = 0; k < chain.steps.size(); ++k) {
         for (const PhraseDictionary* dict : chain.steps[k]) {
-          if (dict->OpensLongKey(x[0]))
-            f |= kNotClean | (dict == chain.segmentation || k > 0 ? 0 : kOpensStepKey);
+          if (dict != chain.segmentation ? dict->OpensLongKey(x[0])
+                                         : k > 0 && inputs.segmentReach[k].opens.contains(x[0]))
+            f |= kNotClean;
           if (changed && dict->InLongKey(x[0])) f |= kNotClean;
         }
         std::u32string y = ConvertStep(chain.steps[k], x);
@@ -263,6 +323,8 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       if (segmenting) {
         std::size_t& reach = chainSegmentReach_[key[0]];
         reach = std::max(reach, key.size());
+        // Its first unit is not clean: no place inside it is a cut.
+        cutDistance_ = std::max(cutDistance_, static_cast<unsigned>(key.size() - 1));
       }
     };
     for (const DictionaryEntry& entry : chain.segmentation->Entries()) {
@@ -288,12 +350,17 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       lookahead_ = std::max(lookahead_, bytes.size() + 16);
       lookedForStarts.insert(key[0]);
     };
+    // A key the segmentation has too never begins between phrases: there it would have
+    // begun one (the user's words are all such keys).
+    const std::vector<const PhraseDictionary*> noStep;
+    IdleKeys firstIdle(chain.steps.empty() ? noStep : chain.steps[0]);
     for (const PhraseDictionary* dict : FirstStepOwn(chain))
       for (const DictionaryEntry& entry : dict->Entries())
-        if (entry.key.size() >= 2) lookFor(entry.key);
+        if (entry.key.size() >= 2 && !chain.segmentation->HasKey(entry.key) && !firstIdle(entry))
+          lookFor(entry.key);
     std::unordered_set<char32_t> sensitiveStarts;
     LaterStepKeys(
-        chain, held, [&](const std::u32string& key) { lookFor(key); },
+        chain, held, inputs, [&](const std::u32string& key) { lookFor(key); },
         [&](char32_t first) { sensitiveStarts.insert(first); });
 
     auto entryOf = [&](std::uint32_t code, char32_t c) {
@@ -422,7 +489,7 @@ const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* fr
   };
   extend(at);
   const unsigned char* to = at + Units::Next(entries_, table, at, end, &e);
-  for (unsigned clean = 0; to < end && clean < cutDistance_;) {
+  for (unsigned clean = 0; to < end && (clean < cutDistance_ || to < reach);) {
     const unsigned n = Units::Next(entries_, table, to, end, &e);
     // Bytes that are no character: a cut; so is a description sequence, which no key holds
     // (and normalization starts the whole text again).

@@ -157,6 +157,23 @@ TEST(UserDictionary, TheEngineConvertsAsTheChain) {
             Utf8(ConvertText(UserChainOf(*conversion.chinese), text)));
 }
 
+// A replacement the later step would leave as it is anyway (人口) is not looked for in the
+// text, yet where it is met it still hides the start of one that matters (口着, whose 着
+// the step makes 著) from that step.
+TEST(UserDictionary, AKeptWordThatChangesNothingStillHidesTheNextOne) {
+  const std::string words = "甲乙\t人口\n丙丁\t口着\n";
+  const std::u32string text = U"人口着，口着人。他着人口着急";
+  const std::u32string expected = U"人口著，口着人。他著人口著急";
+  for (ConversionMode mode : {ConversionMode::RbUtf8Sc2Tc, ConversionMode::RbGB2GBK}) {
+    testing::TempDir dir;
+    const Conversion conversion = WithWords(mode, {words}, dir);
+    EXPECT_EQ(ConvertText(UserChainOf(*conversion.chinese), text), expected);
+    EXPECT_EQ(ApplyConversion(conversion, Encoded(*conversion.source, Utf8(text))),
+              Encoded(*conversion.target, Utf8(expected)))
+        << RowOf(mode).name;
+  }
+}
+
 TEST(UserDictionary, TheSameFilesGiveTheSameConversion) {
   testing::TempDir dir;
   const Conversion a = WithWords(ConversionMode::RbUtf8Sc2Tc, {"豆干\t豆干\n"}, dir);
