@@ -529,29 +529,18 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
   const Entry* const table = Units::Table(entries_);
   const typename Trie::HeadFilter filter = segmentation_.Filter();
   const bool asciiKept = asciiKept_;
-  const unsigned cutDistance = cutDistance_;
-  // How many clean units lead up to here, up to cutDistance: with that many, here is a
-  // cut (where the chain may start again), as after a phrase or invalid bytes.
-  // Otherwise the last cut is where the last unit that was not clean stands.
-  unsigned clean = cutDistance;
-  const unsigned char* cut = p;
-  std::size_t cutOut = used;
-  auto count = [&](Entry e) {
-    if (e & kNotClean) {
-      if (clean == cutDistance) {
-        cut = p;
-        cutOut = static_cast<std::size_t>(w - start);
-      }
-      clean = 0;
-    } else {
-      clean = std::min(clean + 1, cutDistance);
-    }
-  };
+  // The last place known to be a cut without counting (the text's start, a phrase's end,
+  // and the like), and where its output begins. Between it and a stretch for the chain
+  // every unit was written by its entry, so the cut the stretch starts from is found by
+  // counting those units again: only for the rare stretch, never on the way.
+  const unsigned char* hard = p;
+  unsigned char* hardW = w;
   auto phrase = [&](const typename Trie::Match& m) {
     std::memcpy(w, m.output, m.outLength <= 8 ? 8 : m.outLength);
     w += m.outLength;
     p += m.length;
-    clean = cutDistance;
+    hard = p;
+    hardW = w;
   };
   std::string stretch;
   while (p < end) {
@@ -566,7 +555,6 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
               continue;
             }
           }
-          if (kTracking) count(e);
           Units::Put(w, e);
           p += Units::kCommonBytes;
           // Those that follow and begin no phrase, in a loop of their own.
@@ -575,7 +563,6 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
             Entry f;
             if (!Units::Common(table, next, &f)) break;
             if ((f & kLookBeyond) || (kPhrases && filter.MayMatch(next))) break;
-            if (kTracking) count(f);
             Units::Put(w, f);
             p += Units::kCommonBytes;
           }
@@ -586,7 +573,6 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
         std::memcpy(w, p, 8);
         p += ascii;
         w += ascii;
-        clean = std::min(clean + ascii, cutDistance);
         continue;
       }
     }
@@ -595,7 +581,8 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
     if (e & kLook) {
       if (e & kInvalid) {
         *w++ = *p++;
-        clean = cutDistance;
+        hard = p;
+        hardW = w;
         continue;
       }
       if (e & kRare) {
@@ -610,7 +597,8 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
           std::memcpy(w, p, length);
           w += length;
           p += length;
-          clean = cutDistance;
+          hard = p;
+          hardW = w;
           continue;
         }
       }
@@ -621,10 +609,8 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
         }
       }
       if (kTracking && NeedsChain(e, p, end)) {
-        if (clean == cutDistance) {
-          cut = p;
-          cutOut = static_cast<std::size_t>(w - start);
-        }
+        const auto [cut, cutW] = CutBefore(hard, hardW, p, end);
+        const std::size_t cutOut = static_cast<std::size_t>(cutW - start);
         stretch.clear();
         const unsigned char* to = ConvertStretch(cut, p, end, stretch);
         const std::size_t need =
@@ -635,15 +621,46 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
         std::memcpy(w, stretch.data(), stretch.size());
         w += stretch.size();
         p = to;
-        clean = cutDistance;
+        hard = p;
+        hardW = w;
         continue;
       }
     }
-    if (kTracking) count(e);
     Units::Put(w, e);
     p += n;
   }
   out.resize(static_cast<std::size_t>(w - start));
+}
+
+// From a cut at `hard` (whose output begins at hardW) to `at`, every unit written by its
+// entry: the last place before or at `at` with cutDistance clean units before it, or else
+// the first unit that is not clean after such a run; and where its output begins.
+template <class Units>
+std::pair<const unsigned char*, unsigned char*> PhraseEngine<Units>::CutBefore(
+    const unsigned char* hard, unsigned char* hardW, const unsigned char* at,
+    const unsigned char* end) const {
+  const Entry* const table = Units::Table(entries_);
+  const unsigned char* cut = hard;
+  unsigned char* cutW = hardW;
+  unsigned char* w = hardW;
+  unsigned clean = cutDistance_;
+  for (const unsigned char* q = hard; q < at;) {
+    Entry e;
+    const unsigned n = Units::Next(entries_, table, q, end, &e);
+    if (e & kNotClean) {
+      if (clean == cutDistance_) {
+        cut = q;
+        cutW = w;
+      }
+      clean = 0;
+    } else {
+      clean = std::min(clean + 1, cutDistance_);
+    }
+    w += Units::OutLength(e);
+    q += n;
+  }
+  if (clean == cutDistance_) return {at, w};
+  return {cut, cutW};
 }
 
 // The places are found as Run finds its way: phrase by phrase, else unit by unit. Where Run

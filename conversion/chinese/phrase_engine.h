@@ -76,6 +76,10 @@ class PhraseEngine {
                                       const unsigned char* end, std::string& out) const;
   template <bool kPhrases, bool kTracking>
   void Run(std::string_view text, std::string& out) const;
+  std::pair<const unsigned char*, unsigned char*> CutBefore(const unsigned char* hard,
+                                                            unsigned char* hardW,
+                                                            const unsigned char* at,
+                                                            const unsigned char* end) const;
   // LastCut over text as it stands; kNormalizeFirst when normalization changes some of it.
   static constexpr std::size_t kNormalizeFirst = ~std::size_t{0};
   std::size_t CutIn(std::string_view text) const;
