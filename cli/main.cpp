@@ -20,6 +20,7 @@
 #include "conversion/chinese/user_conversion.h"
 #include "conversion/pipeline/chinese_choice.h"
 #include "conversion/pipeline/dictionary_fit.h"
+#include "conversion/pipeline/piece_converter.h"
 #include "conversion/pipeline/run.h"
 #include "conversion/pipeline/stream_filter.h"
 #include "folders/argument_walk.h"
@@ -96,8 +97,10 @@ int main(int argc, char** argv) {
       conversion.chinese = &WithUserDictionary(*conversion.chinese, args.dictionaries);
     if (std::optional<std::string> misfit = DictionaryMisfit(conversion)) throw Error(*misfit);
     if (args.action == cli::Action::kFilter) {
+      FilterLimits limits;
+      limits.pieces.threads = PiecesAtOnce(args.threads);
       const FilterOutcome outcome =
-          FilterStream(conversion, args.mapping, !args.force, STDIN_FILENO, STDOUT_FILENO);
+          FilterStream(conversion, args.mapping, !args.force, STDIN_FILENO, STDOUT_FILENO, limits);
       if (outcome.refused) {
         std::cerr << "orvela-convert: -: " << *outcome.refused << '\n';
         return kNotAllConverted;

@@ -60,6 +60,10 @@ struct PieceLimits {
   std::size_t threads = 1;
 };
 
+// How many pieces of one text are converted at once: as asked, 0 for one per core; a few
+// at most, each holding a few megabytes.
+std::size_t PiecesAtOnce(std::size_t asked);
+
 class PieceConverter {
  public:
   using Sink = std::function<void(std::string_view)>;

@@ -167,7 +167,6 @@ std::size_t Cores(const RunOptions& options) {
 // smaller ones a thread costs more than it saves.
 constexpr std::size_t kCheckAsideFrom = 8 << 20;
 constexpr std::size_t kSplitFrom = 8 << 20;
-constexpr std::size_t kMostPiecesAtOnce = 4;
 
 // One file's converted text, made piece by piece as the rewrite writes it. The file keeps its
 // old text when the encoding check refuses it (or, for a source found by detection, when
@@ -225,9 +224,7 @@ class ConvertedText : public NewText {
       // A big file's pieces are converted on the cores the check aside leaves. Each piece in
       // flight holds a few megabytes: a few at once keep a file's memory small on any number
       // of cores.
-      const std::size_t cores = Cores(options_);
-      limits.threads = std::min<std::size_t>(std::max<std::size_t>(cores, 2), kMostPiecesAtOnce) -
-                       (checked ? 1 : 0);
+      limits.threads = std::max<std::size_t>(PiecesAtOnce(options_.threads), 2) - (checked ? 1 : 0);
     }
     PieceConverter converter(conversion, options_.mapping,
                              CharsetRewriteOf(conversion, options_.alterCharsetTag), limits);
