@@ -148,7 +148,8 @@ struct StepInputs {
         for (const DictionaryEntry& e : chain.segmentation->Entries())
           if (e.key.size() > 1 && SegmentKeyMeets(k, e.key)) {
             segmentReach[k].longest = std::max(segmentReach[k].longest, e.key.size());
-            segmentReach[k].opens.insert(e.key[0]);
+            std::size_t& from = segmentReach[k].opens[e.key[0]];
+            from = std::max(from, e.key.size());
           }
   }
   // Whether a key of the segmentation's dictionary can match in step k between phrases: as
@@ -161,12 +162,44 @@ struct StepInputs {
   std::vector<std::unordered_map<char32_t, std::vector<char32_t>>> into;
   std::vector<std::unordered_set<char32_t>> changedInto;
   // In a later step, the segmentation's keys that can match there: the longest, and
-  // the characters they begin with.
+  // the longest by the character it begins with.
   struct Reach {
     std::size_t longest = 1;
-    std::unordered_set<char32_t> opens;
+    std::unordered_map<char32_t, std::size_t> opens;
   };
   std::vector<Reach> segmentReach;
+};
+
+// How far the keys of each step that may match between phrases reach: the longest, and the
+// longest by the character it begins with. The segmentation's own keys in the first step
+// never begin between phrases (there the segmentation would have found them); in a later
+// step only those a change may meet do.
+struct StepReach {
+  StepReach(const ConversionChain& chain, const StepInputs& inputs)
+      : longest(chain.steps.size(), 1), from(chain.steps.size()) {
+    for (std::size_t k = 0; k < chain.steps.size(); ++k) {
+      auto add = [&](char32_t first, std::size_t length) {
+        std::size_t& at = from[k][first];
+        at = std::max(at, length);
+        longest[k] = std::max(longest[k], length);
+      };
+      for (const PhraseDictionary* dict : chain.steps[k])
+        if (dict != chain.segmentation) {
+          for (const DictionaryEntry& e : dict->Entries())
+            if (e.key.size() > 1) add(e.key[0], e.key.size());
+        } else if (k > 0) {
+          for (const auto& [first, length] : inputs.segmentReach[k].opens) add(first, length);
+        }
+    }
+  }
+  // The units past one where a key of step k begins that the steps from k on may reach.
+  std::size_t After(std::size_t k, std::size_t keyLength) const {
+    std::size_t units = keyLength - 1;
+    for (std::size_t j = k + 1; j < longest.size(); ++j) units += longest[j] - 1;
+    return units;
+  }
+  std::vector<std::size_t> longest;
+  std::vector<std::unordered_map<char32_t, std::size_t>> from;
 };
 
 // The forms in the text of each later step's own long keys. A key of step k meets the text
@@ -268,15 +301,9 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
     // nowhere there.
     // In a later step they reach only as far as those can that may match there.
     const StepInputs inputs(chain, held);
-    for (std::size_t k = 0; k < chain.steps.size(); ++k) {
-      std::size_t longest = 1;
-      for (const PhraseDictionary* dict : chain.steps[k])
-        if (dict != chain.segmentation)
-          longest = std::max(longest, dict->MaxLength());
-        else if (k > 0)
-          longest = std::max(longest, inputs.segmentReach[k].longest);
-      cutDistance_ += static_cast<unsigned>(longest - 1);
-    }
+    const StepReach stepReach(chain, inputs);
+    if (!chain.steps.empty())
+      cutDistance_ = static_cast<unsigned>(stepReach.After(0, stepReach.longest[0]));
 
     // Between phrases a character goes through each step on its own, except where a
     // step has a key of several characters there. The segmentation's keys never match
@@ -363,6 +390,27 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
         chain, held, inputs, [&](const std::u32string& key) { lookFor(key); },
         [&](char32_t first) { sensitiveStarts.insert(first); });
 
+    // How many units past c a key that begins there may reach, through the steps from the
+    // first where one may begin; nullopt: the whole cut distance. A character changed into
+    // one inside a later step's long key may be in the middle of a key that began before it,
+    // and a key the trie cannot hold may be longer than its step says: those take the whole.
+    auto reachOf = [&](char32_t c) -> std::optional<std::size_t> {
+      if (sensitiveStarts.contains(c) || chainSegmentReach_.contains(c)) return std::nullopt;
+      std::size_t units = 0;
+      std::u32string x(1, c);
+      bool changed = false;
+      for (std::size_t k = 0; k < chain.steps.size(); ++k) {
+        for (const PhraseDictionary* dict : chain.steps[k])
+          if (changed && dict->InLongKey(x[0])) return std::nullopt;
+        if (const auto found = stepReach.from[k].find(x[0]); found != stepReach.from[k].end())
+          units = std::max(units, stepReach.After(k, found->second));
+        std::u32string y = ConvertStep(chain.steps[k], x);
+        if (y.size() != 1) return std::nullopt;
+        changed = changed || y != x;
+        x = std::move(y);
+      }
+      return units;
+    };
     auto entryOf = [&](std::uint32_t code, char32_t c) {
       if (!held.Has(c)) return units_.Write(code, c);
       const std::u32string o = Alone(chain, c);
@@ -372,6 +420,9 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       if (segmentation_.Opens(code)) e |= kOpensPhrase;
       if (!Quiet(chain, c)) e |= kLoud;
       tracking_ = tracking_ || (e & (kSensitive | kOpensStepKey));
+      if (e & kNotClean)
+        if (const std::optional<std::size_t> units = reachOf(c); units && *units < cutDistance_)
+          reach_[c] = static_cast<unsigned>(*units);
       return e;
     };
     units_.Fill(entries_, held.chars, [&](std::uint32_t code, char32_t c) {
@@ -381,6 +432,7 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
     // Whether a sequence is complete is known only this far on.
     lookahead_ = std::max(lookahead_, kIdsMostChars * 4 + 16);
   }
+  std::sort(chainForms_.begin(), chainForms_.end());
   asciiKept_ = Units::AsciiKept(entries_);
   growth_ = std::max(growth_, Units::Growth(entries_));
 }
@@ -412,6 +464,14 @@ void PhraseEngine<Units>::Save(PlainWriter& out) const {
   out.Put(forms);
   out.Put(formLengths);
   firstStepKeys_.Save(out);
+  std::vector<char32_t> reachChars;
+  std::vector<std::uint32_t> reachUnits;
+  for (const auto& [c, units] : reach_) {
+    reachChars.push_back(c);
+    reachUnits.push_back(units);
+  }
+  out.Put(reachChars);
+  out.Put(reachUnits);
 }
 
 template <class Units>
@@ -444,8 +504,17 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
     e.chainForms_.emplace_back(forms.data() + at, length);
     at += length;
   }
+  if (!std::is_sorted(e.chainForms_.begin(), e.chainForms_.end())) return std::nullopt;
   std::optional<Trie> firstStepKeys = Trie::Load(in);
   if (!firstStepKeys) return std::nullopt;
+  std::vector<char32_t> reachChars;
+  std::vector<std::uint32_t> reachUnits;
+  if (!in.Get(reachChars) || !in.Get(reachUnits) || reachChars.size() != reachUnits.size())
+    return std::nullopt;
+  for (std::size_t i = 0; i < reachUnits.size(); ++i) {
+    if (reachUnits[i] >= e.cutDistance_) return std::nullopt;
+    e.reach_[reachChars[i]] = reachUnits[i];
+  }
   e.segmentation_ = std::move(*segmentation);
   e.firstStepKeys_ = std::move(*firstStepKeys);
   return e;
@@ -457,9 +526,13 @@ bool PhraseEngine<Units>::NeedsChain(Entry entry, const unsigned char* p,
   if (entry & kSensitive) return true;
   if (!(entry & kOpensStepKey)) return false;
   if (firstStepKeys_.LongestMatch(p, end).length) return true;
-  for (const std::string& form : chainForms_)
-    if (static_cast<std::size_t>(end - p) >= form.size() &&
-        std::memcmp(p, form.data(), form.size()) == 0)
+  // Sorted: only those that begin with the two bytes at p (every key has two units at least).
+  if (chainForms_.empty() || end - p < 2) return false;
+  const std::string_view head(reinterpret_cast<const char*>(p), 2);
+  for (auto form = std::lower_bound(chainForms_.begin(), chainForms_.end(), head);
+       form != chainForms_.end() && form->starts_with(head); ++form)
+    if (static_cast<std::size_t>(end - p) >= form->size() &&
+        std::memcmp(p, form->data(), form->size()) == 0)
       return true;
   return false;
 }
@@ -470,7 +543,7 @@ bool PhraseEngine<Units>::NeedsChain(Entry entry, const unsigned char* p,
 // segment of its own, which a step's longer key may not reach across.
 template <class Units>
 const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* from,
-                                                         const unsigned char* at,
+                                                         const unsigned char* at, unsigned need,
                                                          const unsigned char* end,
                                                          std::string& out) const {
   const Entry* const table = Units::Table(entries_);
@@ -489,7 +562,9 @@ const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* fr
   };
   extend(at);
   const unsigned char* to = at + Units::Next(entries_, table, at, end, &e);
-  for (unsigned clean = 0; to < end && (clean < cutDistance_ || to < reach);) {
+  // Units past the one just taken that keys begun so far may reach.
+  need = std::max(need ? need - 1 : 0, ReachAt(at, end));
+  while (to < end && (need > 0 || to < reach)) {
     const unsigned n = Units::Next(entries_, table, to, end, &e);
     // Bytes that are no character: a cut; so is a description sequence, which no key holds
     // (and normalization starts the whole text again).
@@ -497,7 +572,8 @@ const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* fr
     if (to >= reach && (e & kOpensPhrase) && segmentation_.LongestMatch(to, end).length)
       break;  // next segment
     extend(to);
-    clean = e & kNotClean ? 0 : clean + 1;
+    need = need ? need - 1 : 0;
+    if (e & kNotClean) need = std::max(need, ReachAt(to, end));
     to += n;
   }
   std::vector<std::uint32_t> codes;
@@ -609,10 +685,10 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
         }
       }
       if (kTracking && NeedsChain(e, p, end)) {
-        const auto [cut, cutW] = CutBefore(hard, hardW, p, end);
-        const std::size_t cutOut = static_cast<std::size_t>(cutW - start);
+        const CutPlace cut = CutBefore(hard, hardW, p, end);
+        const std::size_t cutOut = static_cast<std::size_t>(cut.w - start);
         stretch.clear();
-        const unsigned char* to = ConvertStretch(cut, p, end, stretch);
+        const unsigned char* to = ConvertStretch(cut.at, p, cut.need, end, stretch);
         const std::size_t need =
             cutOut + stretch.size() + MostOut(static_cast<std::size_t>(end - to)) + kSlack;
         if (need > out.size()) out.resize(need);
@@ -633,34 +709,37 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
 }
 
 // From a cut at `hard` (whose output begins at hardW) to `at`, every unit written by its
-// entry: the last place before or at `at` with cutDistance clean units before it, or else
-// the first unit that is not clean after such a run; and where its output begins.
+// entry: the last place up to `at` that no key begun before it reaches, where its output
+// begins, and how many units from `at` on keys begun before it may still reach.
 template <class Units>
-std::pair<const unsigned char*, unsigned char*> PhraseEngine<Units>::CutBefore(
+typename PhraseEngine<Units>::CutPlace PhraseEngine<Units>::CutBefore(
     const unsigned char* hard, unsigned char* hardW, const unsigned char* at,
     const unsigned char* end) const {
   const Entry* const table = Units::Table(entries_);
-  const unsigned char* cut = hard;
-  unsigned char* cutW = hardW;
+  CutPlace cut{hard, hardW, 0};
   unsigned char* w = hardW;
-  unsigned clean = cutDistance_;
+  unsigned need = 0;
   for (const unsigned char* q = hard; q < at;) {
     Entry e;
     const unsigned n = Units::Next(entries_, table, q, end, &e);
-    if (e & kNotClean) {
-      if (clean == cutDistance_) {
-        cut = q;
-        cutW = w;
-      }
-      clean = 0;
-    } else {
-      clean = std::min(clean + 1, cutDistance_);
-    }
+    if (need == 0) cut = {q, w, 0};
+    need = need ? need - 1 : 0;
+    if (e & kNotClean) need = std::max(need, ReachAt(q, end));
     w += Units::OutLength(e);
     q += n;
   }
-  if (clean == cutDistance_) return {at, w};
-  return {cut, cutW};
+  if (need == 0) return {at, w, 0};
+  cut.need = need;
+  return cut;
+}
+
+template <class Units>
+unsigned PhraseEngine<Units>::ReachAt(const unsigned char* p, const unsigned char* end) const {
+  if (reach_.empty()) return cutDistance_;
+  char32_t c;
+  CharAt<Units>(entries_, p, end, &c);
+  const auto found = reach_.find(c);
+  return found == reach_.end() ? cutDistance_ : found->second;
 }
 
 // The places are found as Run finds its way: phrase by phrase, else unit by unit. Where Run

@@ -73,13 +73,19 @@ class PhraseEngine {
   PhraseEngine(ChainSource chain, Units units, Empty);
   bool NeedsChain(Entry entry, const unsigned char* p, const unsigned char* end) const;
   const unsigned char* ConvertStretch(const unsigned char* from, const unsigned char* at,
-                                      const unsigned char* end, std::string& out) const;
+                                      unsigned need, const unsigned char* end,
+                                      std::string& out) const;
   template <bool kPhrases, bool kTracking>
   void Run(std::string_view text, std::string& out) const;
-  std::pair<const unsigned char*, unsigned char*> CutBefore(const unsigned char* hard,
-                                                            unsigned char* hardW,
-                                                            const unsigned char* at,
-                                                            const unsigned char* end) const;
+  struct CutPlace {
+    const unsigned char* at;
+    unsigned char* w;
+    unsigned need;
+  };
+  CutPlace CutBefore(const unsigned char* hard, unsigned char* hardW, const unsigned char* at,
+                     const unsigned char* end) const;
+  // How many units past the one at p a key that begins there may reach.
+  unsigned ReachAt(const unsigned char* p, const unsigned char* end) const;
   // LastCut over text as it stands; kNormalizeFirst when normalization changes some of it.
   static constexpr std::size_t kNormalizeFirst = ~std::size_t{0};
   std::size_t CutIn(std::string_view text) const;
@@ -100,9 +106,12 @@ class PhraseEngine {
   Units units_;
   typename Units::Entries entries_;
   unsigned cutDistance_ = 0;  // clean units before a position that make it a cut
-  bool tracking_ = false;     // some stretch may need the chain itself
-  bool asciiKept_ = false;    // bytes below 0x80 come out as they are, all clean
-  unsigned growth_ = 3;       // thirds of an output byte a byte of input may become
+  // Units past a character that is not clean that a key beginning there may reach, where
+  // fewer than cutDistance_: for finding a stretch's ends.
+  std::unordered_map<char32_t, unsigned> reach_;
+  bool tracking_ = false;   // some stretch may need the chain itself
+  bool asciiKept_ = false;  // bytes below 0x80 come out as they are, all clean
+  unsigned growth_ = 3;     // thirds of an output byte a byte of input may become
   std::size_t MostOut(std::size_t in) const { return (growth_ * in + 2) / 3; }
   bool phrases_ = false;  // segmentation_ has keys
   // The bytes after a place that deciding on it may read: the longest key's and a load.
@@ -110,7 +119,7 @@ class PhraseEngine {
   Trie segmentation_;  // its keys and their conversions
   // The most characters a segmentation key the trie lacks goes on for, by its first.
   std::unordered_map<char32_t, std::size_t> chainSegmentReach_;
-  // The bytes of the keys the tries cannot hold, looked for where their first stands.
+  // The bytes of the keys the tries cannot hold, looked for where their first stands; sorted.
   std::vector<std::string> chainForms_;
   Trie firstStepKeys_;  // the first step's own keys of several characters
 };

@@ -27,6 +27,7 @@ struct HandMade {
   const char* what;
   std::vector<DictionaryEntry> segmentation, step;  // the step: its own, then the other
   std::vector<Case> cases;
+  std::vector<DictionaryEntry> later = {};  // a second step's, when there is one
 };
 
 std::string Repeated(const std::string& text, int times) {
@@ -50,12 +51,20 @@ const HandMade kChains[] = {
       {"他在里面", "他在里面"},
       {"里头发", "里头发"},
       {"里面头发里面", "里面头发里面"}}},
+    // 甲乙 becomes 丙, and the next step's 丙丁戊 reaches two characters past it: where 甲
+    // begins, the text as far as 戊 goes to the chain.
+    {"a later step's key over what the step before made shorter",
+     {{U"头发", U"头发"}},
+     {{U"甲乙", U"丙"}},
+     {{"甲乙丁戊", "己"}, {"子甲乙丁戊丑", "子己丑"}, {"甲乙丁", "丙丁"}, {"丙丁戊甲乙", "己丙"}},
+     {{U"丙丁戊", U"己"}}},
 };
 
 TEST(HandMadeChains, BothEnginesAsTheChain) {
   for (const HandMade& made : kChains) {
-    const PhraseDictionary segmentation(made.segmentation), own(made.step);
-    const ConversionChain chain{&segmentation, {{&own, &segmentation}}};
+    const PhraseDictionary segmentation(made.segmentation), own(made.step), later(made.later);
+    ConversionChain chain{&segmentation, {{&own, &segmentation}}};
+    if (!made.later.empty()) chain.steps.push_back({&later});
     const PhraseEngine<GbkUnits> gbk(chain, GbkUnits(Sc2TcTable(), Cp936Descriptor()));
     const PhraseEngine<Utf8Units> utf8(chain, Utf8Units());
     for (const Case& c : made.cases) {
