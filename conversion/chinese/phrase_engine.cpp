@@ -204,8 +204,8 @@ struct StepReach {
 
 // The forms in the text of each later step's own long keys. A key of step k meets the text
 // where its characters stand as characters that the steps before make into the key's, one
-// by one. Each form goes to `form`; a key of more forms than kMostForms gives the characters
-// that may become its first to `tooMany` instead.
+// by one. Each form goes to `form`, with the step; a key of more forms than kMostForms gives
+// the characters that may become its first to `tooMany` instead.
 template <class Form, class TooMany>
 void LaterStepKeys(const ConversionChain& chain, const HeldChars& held, const StepInputs& inputs,
                    Form form, TooMany tooMany) {
@@ -238,7 +238,7 @@ void LaterStepKeys(const ConversionChain& chain, const HeldChars& held, const St
         std::u32string text(choices.size(), 0);
         for (;;) {
           for (std::size_t i = 0; i < choices.size(); ++i) text[i] = choices[i][pick[i]];
-          form(text);
+          form(text, k);
           std::size_t i = 0;
           while (i < pick.size() && ++pick[i] == choices[i].size()) pick[i++] = 0;
           if (i == pick.size()) break;
@@ -371,24 +371,72 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
     }
     // The first step's own keys and the forms of later steps' keys are looked for in the text
     // (tw2sp's "PN接面" by its bytes); where one stands, its stretch goes to the chain.
-    auto lookFor = [&](std::u32string_view key) {
-      if (!units_.Key(key, codes, bytes)) return leaveToChain(key, false);
-      firstStepKeys_.Insert(codes, bytes, {});
-      lookahead_ = std::max(lookahead_, bytes.size() + 16);
-      lookedForStarts.insert(key[0]);
-    };
     // A key the segmentation has too never begins between phrases: there it would have
     // begun one (the user's words are all such keys).
+    std::vector<std::pair<std::u32string, std::size_t>> lookedFor;  // and the key's step
     const std::vector<const PhraseDictionary*> noStep;
     IdleKeys firstIdle(chain.steps.empty() ? noStep : chain.steps[0]);
     for (const PhraseDictionary* dict : FirstStepOwn(chain))
       for (const DictionaryEntry& entry : dict->Entries())
         if (entry.key.size() >= 2 && !chain.segmentation->HasKey(entry.key) && !firstIdle(entry))
-          lookFor(entry.key);
+          lookedFor.emplace_back(entry.key, 0);
     std::unordered_set<char32_t> sensitiveStarts;
     LaterStepKeys(
-        chain, held, inputs, [&](const std::u32string& key) { lookFor(key); },
+        chain, held, inputs,
+        [&](const std::u32string& key, std::size_t k) { lookedFor.emplace_back(key, k); },
         [&](char32_t first) { sensitiveStarts.insert(first); });
+    // Where every key looked for is the last step's, a form's conversion is known ahead
+    // wherever the steps before reach nothing there: each character goes through them on
+    // its own, and the last step, finding no longer key, takes the form's. Compiled then,
+    // unless a dictionary before the key's in the step has a shorter one there.
+    compiled_ = chain.steps.size() > 1 &&
+                std::all_of(lookedFor.begin(), lookedFor.end(),
+                            [&](const auto& f) { return f.second == chain.steps.size() - 1; });
+    if (compiled_) {
+      // Where a key of the last step begins that is not looked for, as it changes nothing
+      // (IdleKeys): met, it still hides what follows from the step.
+      const std::size_t last = chain.steps.size() - 1;
+      IdleKeys idle(chain.steps[last]);
+      for (const PhraseDictionary* dict : chain.steps[last])
+        if (dict != chain.segmentation)
+          for (const DictionaryEntry& entry : dict->Entries())
+            if (entry.key.size() > 1 && idle(entry)) {
+              if (const auto from = inputs.into[last].find(entry.key[0]);
+                  from != inputs.into[last].end())
+                hiddenOpeners_.insert(from->second.begin(), from->second.end());
+              if (!held.Has(entry.key[0])) hiddenOpeners_.insert(entry.key[0]);
+            }
+    }
+    auto compiledOutput = [&](std::u32string_view form) {
+      std::string output;
+      if (!compiled_) return output;
+      std::u32string x;
+      for (const char32_t c : form) {
+        std::u32string y(1, c);
+        for (std::size_t k = 0; k + 1 < chain.steps.size() && y.size() == 1; ++k)
+          y = ConvertStep(chain.steps[k], y);
+        if (y.size() != 1) return output;
+        x += y;
+      }
+      for (const PhraseDictionary* dict : chain.steps.back())
+        if (const std::optional<PhraseDictionary::Match> m = dict->LongestPrefix(x)) {
+          if (m->length == x.size() && !m->value.empty()) units_.Write(codes, m->value, output);
+          break;
+        }
+      return output;
+    };
+    for (const auto& [key, k] : lookedFor) {
+      if (!units_.Key(key, codes, bytes)) {
+        leaveToChain(key, false);
+        continue;
+      }
+      const std::string output = compiledOutput(key);
+      firstStepKeys_.Insert(codes, bytes, output);
+      lookahead_ = std::max(lookahead_, bytes.size() + 16);
+      growth_ = std::max(
+          growth_, static_cast<unsigned>((3 * output.size() + bytes.size() - 1) / bytes.size()));
+      lookedForStarts.insert(key[0]);
+    }
 
     // How many units past c a key that begins there may reach, through the steps from the
     // first where one may begin; nullopt: the whole cut distance. A character changed into
@@ -442,6 +490,7 @@ void PhraseEngine<Units>::Save(PlainWriter& out) const {
   Units::Save(entries_, out);
   out.Put(std::uint32_t{cutDistance_});
   out.Put(tracking_);
+  out.Put(compiled_);
   out.Put(asciiKept_);
   out.Put(std::uint32_t{growth_});
   out.Put(phrases_);
@@ -472,6 +521,7 @@ void PhraseEngine<Units>::Save(PlainWriter& out) const {
   }
   out.Put(reachChars);
   out.Put(reachUnits);
+  out.Put(std::vector<char32_t>(hiddenOpeners_.begin(), hiddenOpeners_.end()));
 }
 
 template <class Units>
@@ -481,7 +531,8 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
   std::uint32_t cutDistance = 0, growth = 0;
   std::uint64_t lookahead = 0;
   if (!Units::Load(in, e.entries_) || !in.Get(cutDistance) || !in.Get(e.tracking_) ||
-      !in.Get(e.asciiKept_) || !in.Get(growth) || !in.Get(e.phrases_) || !in.Get(lookahead))
+      !in.Get(e.compiled_) || !in.Get(e.asciiKept_) || !in.Get(growth) || !in.Get(e.phrases_) ||
+      !in.Get(lookahead))
     return std::nullopt;
   // Bounds that keep the buffers sized from them small: a key reaches some dozen units.
   if (cutDistance > 4096 || growth < 3 || growth > 3 * 4096 || lookahead > (1u << 20))
@@ -515,17 +566,16 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
     if (reachUnits[i] >= e.cutDistance_) return std::nullopt;
     e.reach_[reachChars[i]] = reachUnits[i];
   }
+  std::vector<char32_t> hidden;
+  if (!in.Get(hidden)) return std::nullopt;
+  e.hiddenOpeners_.insert(hidden.begin(), hidden.end());
   e.segmentation_ = std::move(*segmentation);
   e.firstStepKeys_ = std::move(*firstStepKeys);
   return e;
 }
 
 template <class Units>
-bool PhraseEngine<Units>::NeedsChain(Entry entry, const unsigned char* p,
-                                     const unsigned char* end) const {
-  if (entry & kSensitive) return true;
-  if (!(entry & kOpensStepKey)) return false;
-  if (firstStepKeys_.LongestMatch(p, end).length) return true;
+bool PhraseEngine<Units>::ChainFormAt(const unsigned char* p, const unsigned char* end) const {
   // Sorted: only those that begin with the two bytes at p (every key has two units at least).
   if (chainForms_.empty() || end - p < 2) return false;
   const std::string_view head(reinterpret_cast<const char*>(p), 2);
@@ -535,6 +585,52 @@ bool PhraseEngine<Units>::NeedsChain(Entry entry, const unsigned char* p,
         std::memcmp(p, form->data(), form->size()) == 0)
       return true;
   return false;
+}
+
+// Whether the form of `length` bytes at p, which no key begun before p reaches, converts as
+// compiled: no phrase, nor a key the tries cannot hold, begins inside it (the segmentation
+// would cut it there), and each of its characters goes through the steps before the last on
+// its own.
+template <class Units>
+bool PhraseEngine<Units>::CompiledHolds(const unsigned char* p, std::size_t length,
+                                        const unsigned char* end) const {
+  const Entry* const table = Units::Table(entries_);
+  Entry e;
+  for (const unsigned char* q = p + Units::Next(entries_, table, p, end, &e); q < p + length;) {
+    const unsigned n = Units::Next(entries_, table, q, end, &e);
+    if (e & (kSensitive | kRare | kInvalid)) return false;
+    if ((e & kOpensPhrase) && segmentation_.LongestMatch(q, end).length) return false;
+    if (ChainFormAt(q, end)) return false;
+    q += n;
+  }
+  return true;
+}
+
+// Whether the last step's scan, from the cut at `hard`, comes to `at`: no key that may match
+// between them reaches past `at`. With compiled forms only the last step has keys there, and
+// the looked-for keys' trie has them all, but for those that change nothing.
+template <class Units>
+bool PhraseEngine<Units>::NoKeyReaches(const unsigned char* hard, const unsigned char* at,
+                                       const unsigned char* end) const {
+  const Entry* const table = Units::Table(entries_);
+  for (const unsigned char* q = hard; q < at;) {
+    Entry e;
+    const unsigned n = Units::Next(entries_, table, q, end, &e);
+    if (e & kNotClean) {
+      if (e & kSensitive) return false;
+      if (e & kOpensStepKey) {
+        if (q + firstStepKeys_.LongestMatch(q, end).length > at || ChainFormAt(q, end))
+          return false;
+      }
+      if (!hiddenOpeners_.empty()) {
+        char32_t c;
+        CharAt<Units>(entries_, q, end, &c);
+        if (hiddenOpeners_.contains(c)) return false;
+      }
+    }
+    q += n;
+  }
+  return true;
 }
 
 // Converts from `from` (a cut: no key of any step reaches over it) through the unit at
@@ -684,7 +780,22 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
           continue;
         }
       }
-      if (kTracking && NeedsChain(e, p, end)) {
+      if (kTracking && (e & (kSensitive | kOpensStepKey))) {
+        typename Trie::Match m{};
+        if (!(e & kSensitive)) {
+          m = firstStepKeys_.LongestMatch(p, end);
+          const bool chainForm = ChainFormAt(p, end);
+          if (!m.length && !chainForm) {
+            Units::Put(w, e);
+            p += n;
+            continue;
+          }
+          if (m.outLength && !chainForm && !(e & kRare) && CompiledHolds(p, m.length, end) &&
+              NoKeyReaches(hard, p, end)) {
+            phrase(m);
+            continue;
+          }
+        }
         const CutPlace cut = CutBefore(hard, hardW, p, end);
         const std::size_t cutOut = static_cast<std::size_t>(cut.w - start);
         stretch.clear();

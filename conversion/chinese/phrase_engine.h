@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -71,7 +72,11 @@ class PhraseEngine {
   PhraseEngine(ChainSource chain, Units units, bool byCharacter);
   struct Empty {};
   PhraseEngine(ChainSource chain, Units units, Empty);
-  bool NeedsChain(Entry entry, const unsigned char* p, const unsigned char* end) const;
+  // Whether a key the tries cannot hold begins at p.
+  bool ChainFormAt(const unsigned char* p, const unsigned char* end) const;
+  bool CompiledHolds(const unsigned char* p, std::size_t length, const unsigned char* end) const;
+  bool NoKeyReaches(const unsigned char* hard, const unsigned char* at,
+                    const unsigned char* end) const;
   const unsigned char* ConvertStretch(const unsigned char* from, const unsigned char* at,
                                       unsigned need, const unsigned char* end,
                                       std::string& out) const;
@@ -109,7 +114,11 @@ class PhraseEngine {
   // Units past a character that is not clean that a key beginning there may reach, where
   // fewer than cutDistance_: for finding a stretch's ends.
   std::unordered_map<char32_t, unsigned> reach_;
-  bool tracking_ = false;   // some stretch may need the chain itself
+  bool tracking_ = false;  // some stretch may need the chain itself
+  // The looked-for keys' trie gives a form's conversion, where CompiledHolds.
+  bool compiled_ = false;
+  // Characters where a key of the last step that the trie lacks may begin.
+  std::unordered_set<char32_t> hiddenOpeners_;
   bool asciiKept_ = false;  // bytes below 0x80 come out as they are, all clean
   unsigned growth_ = 3;     // thirds of an output byte a byte of input may become
   std::size_t MostOut(std::size_t in) const { return (growth_ * in + 2) / 3; }

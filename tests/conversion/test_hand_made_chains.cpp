@@ -58,6 +58,17 @@ const HandMade kChains[] = {
      {{U"甲乙", U"丙"}},
      {{"甲乙丁戊", "己"}, {"子甲乙丁戊丑", "子己丑"}, {"甲乙丁", "丙丁"}, {"丙丁戊甲乙", "己丙"}},
      {{U"丙丁戊", U"己"}}},
+    // Only the last step has keys of its own between phrases: their conversions are known
+    // ahead, yet the scan takes them one after another as the text has them.
+    {"keys of the last step alone, overlapping",
+     {{U"头发", U"头发"}},
+     {},
+     {{"乙丙丁", "己丁"},
+      {"丙丁", "庚"},
+      {"甲乙丙丁戊", "甲己丁戊"},
+      {"乙丙丙丁", "己庚"},
+      {"丙乙丙丁头发丙丁", "丙己丁头发庚"}},
+     {{U"乙丙", U"己"}, {U"丙丁", U"庚"}}},
 };
 
 TEST(HandMadeChains, BothEnginesAsTheChain) {
