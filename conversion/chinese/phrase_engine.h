@@ -4,8 +4,9 @@
 // phrase found comes out as its converted bytes, worked out when the engine is built.
 // Text between phrases goes unit by unit through an entry for each unit (its output
 // bytes and a few flags), except around the few characters whose conversion depends on
-// their neighbours there: that stretch goes through the chain itself. Nothing assumes
-// that a phrase or a character keeps its length.
+// their neighbours there: where a step's key stands in the text, its conversion is taken
+// as compiled when nothing around it interferes, else that stretch goes through the chain
+// itself. Nothing assumes that a phrase or a character keeps its length.
 #pragma once
 
 #include <functional>
@@ -130,7 +131,9 @@ class PhraseEngine {
   std::unordered_map<char32_t, std::size_t> chainSegmentReach_;
   // The bytes of the keys the tries cannot hold, looked for where their first stands; sorted.
   std::vector<std::string> chainForms_;
-  Trie firstStepKeys_;  // the first step's own keys of several characters
+  // The keys looked for between phrases: the first step's own of several characters and
+  // the forms of later steps' (with their conversion where compiled_).
+  Trie firstStepKeys_;
 };
 
 }  // namespace orvela
