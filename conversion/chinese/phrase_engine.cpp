@@ -385,13 +385,20 @@ bool PhraseEngine<Units>::CompiledHolds(const unsigned char* p, std::size_t leng
   return true;
 }
 
-// Whether the last step's scan, from the cut at `hard`, comes to `at`: no key that may match
-// between them reaches past `at`. With compiled forms only the last step has keys there, and
-// the looked-for keys' trie has them all, but for those that change nothing.
+// Whether the last step's scan, from the cut at `hard`, comes to `at` and takes there the
+// looked-for key the trie finds: no key that may match between them reaches past `at`, and
+// none the trie lacks begins at `at`. With compiled forms only the last step has keys there,
+// and the looked-for keys' trie has them all, but for those that change nothing.
 template <class Units>
 bool PhraseEngine<Units>::NoKeyReaches(const unsigned char* hard, const unsigned char* at,
                                        const unsigned char* end) const {
   const Entry* const table = Units::Table(entries_);
+  auto hidden = [&](const unsigned char* q) {
+    if (hiddenOpeners_.empty()) return false;
+    char32_t c;
+    CharAt<Units>(entries_, q, end, &c);
+    return hiddenOpeners_.contains(c);
+  };
   for (const unsigned char* q = hard; q < at;) {
     Entry e;
     const unsigned n = Units::Next(entries_, table, q, end, &e);
@@ -401,15 +408,12 @@ bool PhraseEngine<Units>::NoKeyReaches(const unsigned char* hard, const unsigned
         if (q + firstStepKeys_.LongestMatch(q, end).length > at || ChainFormAt(q, end))
           return false;
       }
-      if (!hiddenOpeners_.empty()) {
-        char32_t c;
-        CharAt<Units>(entries_, q, end, &c);
-        if (hiddenOpeners_.contains(c)) return false;
-      }
+      if (hidden(q)) return false;
     }
     q += n;
   }
-  return true;
+  // Nor one at `at` itself that the trie lacks: there it may be the longer key.
+  return !hidden(at);
 }
 
 // Converts from `from` (a cut: no key of any step reaches over it) through the unit at

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "conversion/chinese/chinese_variants.h"
 #include "conversion/chinese/user_conversion.h"
 #include "conversion/chinese/user_dictionary.h"
 #include "conversion/pipeline/mode_steps.h"
@@ -167,6 +168,23 @@ TEST(UserDictionary, AKeptWordThatChangesNothingStillHidesTheNextOne) {
   for (ConversionMode mode : {ConversionMode::RbUtf8Sc2Tc, ConversionMode::RbGB2GBK}) {
     testing::TempDir dir;
     const Conversion conversion = WithWords(mode, {words}, dir);
+    EXPECT_EQ(ConvertText(UserChainOf(*conversion.chinese), text), expected);
+    EXPECT_EQ(ApplyConversion(conversion, Encoded(*conversion.source, Utf8(text))),
+              Encoded(*conversion.target, Utf8(expected)))
+        << RowOf(mode).name;
+  }
+}
+
+// A kept replacement that begins where a configuration's key does and goes on further wins
+// there (the longest key of the first dictionary with one), though it changes nothing.
+TEST(UserDictionary, AKeptWordLongerThanTheConfigurationsKeyWins) {
+  const std::u32string text = U"安装软件包。软件。";
+  const std::u32string expected = U"安裝軟件包。軟體。";
+  for (ConversionMode mode : {ConversionMode::RbUtf8Sc2Tc, ConversionMode::RbGB2GBK}) {
+    testing::TempDir dir;
+    WriteFile(dir / "d.txt", "甲乙\t軟件包\n");
+    Conversion conversion = RowOf(mode);
+    conversion.chinese = &WithUserDictionary(kS2twp, {dir / "d.txt"});
     EXPECT_EQ(ConvertText(UserChainOf(*conversion.chinese), text), expected);
     EXPECT_EQ(ApplyConversion(conversion, Encoded(*conversion.source, Utf8(text))),
               Encoded(*conversion.target, Utf8(expected)))
