@@ -2,6 +2,7 @@
 // UTF-8 mode and a GBK one, whole and in pieces.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,36 @@ TEST(UserDictionary, AKeptWordLongerThanTheConfigurationsKeyWins) {
     EXPECT_EQ(ApplyConversion(conversion, Encoded(*conversion.source, Utf8(text))),
               Encoded(*conversion.target, Utf8(expected)))
         << RowOf(mode).name;
+  }
+}
+
+// Random texts of the user's words, their replacements, the configuration's keys and their
+// parts, one after another: the engines give the chain's conversion, kept words that change
+// nothing and keys taken as compiled among them.
+TEST(UserDictionary, RandomTextsOfTheWordsAsTheChain) {
+  const std::string words = "甲乙\t軟件包\n丙丁\t口着\n甲丙\t人口\n软件\t软体\n豆干\t豆干\n";
+  const std::vector<std::u32string> pieces = {
+      U"软件", U"包",   U"软",     U"件",   U"口",   U"着",   U"人",
+      U"安装", U"甲乙", U"丙丁",   U"甲丙", U"豆干", U"。",   U"文件",
+      U"程序", U"网络", U"軟件包", U"口着", U"人口", U"头发", U"a"};
+  std::mt19937 random(7);
+  for (const ChineseConversion* base : {&kS2tw, &kS2twp}) {
+    for (ConversionMode mode : {ConversionMode::RbUtf8Sc2Tc, ConversionMode::RbGB2GBK}) {
+      testing::TempDir dir;
+      WriteFile(dir / "d.txt", words);
+      Conversion conversion = RowOf(mode);
+      conversion.chinese = &WithUserDictionary(*base, {dir / "d.txt"});
+      const ConversionChain& chain = UserChainOf(*conversion.chinese);
+      for (int i = 0; i < 300; ++i) {
+        std::u32string text;
+        for (int n = 1 + static_cast<int>(random() % 12); n > 0; --n)
+          text += pieces[random() % pieces.size()];
+        const std::string in = Encoded(*conversion.source, Utf8(text));
+        ASSERT_EQ(ApplyConversion(conversion, in),
+                  Encoded(*conversion.target, Utf8(ConvertText(chain, text))))
+            << base->config << ", " << RowOf(mode).name << ": " << Utf8(text);
+      }
+    }
   }
 }
 
