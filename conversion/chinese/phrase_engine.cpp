@@ -27,6 +27,32 @@ std::size_t CharAt(const typename Units::Entries& entries, const unsigned char* 
   return std::max<std::size_t>(n, 1);
 }
 
+// A map by character as two plain arrays, its characters and its values, and back.
+template <class Map>
+void PutByChar(PlainWriter& out, const Map& map) {
+  std::vector<char32_t> chars;
+  std::vector<std::uint64_t> values;
+  for (const auto& [c, value] : map) {
+    chars.push_back(c);
+    values.push_back(value);
+  }
+  out.Put(chars);
+  out.Put(values);
+}
+
+// False, too, when a value is not below `limit`.
+template <class Map>
+bool GetByChar(PlainReader& in, Map& map, std::uint64_t limit) {
+  std::vector<char32_t> chars;
+  std::vector<std::uint64_t> values;
+  if (!in.Get(chars) || !in.Get(values) || chars.size() != values.size()) return false;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (values[i] >= limit) return false;
+    map[chars[i]] = static_cast<typename Map::mapped_type>(values[i]);
+  }
+  return true;
+}
+
 ChainSource Given(const ConversionChain& chain) {
   return [&chain]() -> const ConversionChain& { return chain; };
 }
@@ -275,14 +301,7 @@ void PhraseEngine<Units>::Save(PlainWriter& out) const {
   out.Put(phrases_);
   out.Put(std::uint64_t{lookahead_});
   segmentation_.Save(out);
-  std::vector<char32_t> starts;
-  std::vector<std::uint64_t> reaches;
-  for (const auto& [c, reach] : chainSegmentReach_) {
-    starts.push_back(c);
-    reaches.push_back(reach);
-  }
-  out.Put(starts);
-  out.Put(reaches);
+  PutByChar(out, chainSegmentReach_);
   std::vector<char> forms;
   std::vector<std::uint64_t> formLengths;
   for (const std::string& form : chainForms_) {
@@ -292,14 +311,7 @@ void PhraseEngine<Units>::Save(PlainWriter& out) const {
   out.Put(forms);
   out.Put(formLengths);
   firstStepKeys_.Save(out);
-  std::vector<char32_t> reachChars;
-  std::vector<std::uint32_t> reachUnits;
-  for (const auto& [c, units] : reach_) {
-    reachChars.push_back(c);
-    reachUnits.push_back(units);
-  }
-  out.Put(reachChars);
-  out.Put(reachUnits);
+  PutByChar(out, reach_);
   out.Put(std::vector<char32_t>(hiddenOpeners_.begin(), hiddenOpeners_.end()));
 }
 
@@ -321,10 +333,8 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
   e.lookahead_ = lookahead;
   std::optional<Trie> segmentation = Trie::Load(in);
   if (!segmentation) return std::nullopt;
-  std::vector<char32_t> starts;
-  std::vector<std::uint64_t> reaches;
-  if (!in.Get(starts) || !in.Get(reaches) || starts.size() != reaches.size()) return std::nullopt;
-  for (std::size_t i = 0; i < starts.size(); ++i) e.chainSegmentReach_[starts[i]] = reaches[i];
+  // A key the trie lacks: the cut distance covers it.
+  if (!GetByChar(in, e.chainSegmentReach_, std::uint64_t{cutDistance} + 2)) return std::nullopt;
   std::vector<char> forms;
   std::vector<std::uint64_t> formLengths;
   if (!in.Get(forms) || !in.Get(formLengths)) return std::nullopt;
@@ -337,14 +347,8 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
   if (!std::is_sorted(e.chainForms_.begin(), e.chainForms_.end())) return std::nullopt;
   std::optional<Trie> firstStepKeys = Trie::Load(in);
   if (!firstStepKeys) return std::nullopt;
-  std::vector<char32_t> reachChars;
-  std::vector<std::uint32_t> reachUnits;
-  if (!in.Get(reachChars) || !in.Get(reachUnits) || reachChars.size() != reachUnits.size())
-    return std::nullopt;
-  for (std::size_t i = 0; i < reachUnits.size(); ++i) {
-    if (reachUnits[i] >= e.cutDistance_) return std::nullopt;
-    e.reach_[reachChars[i]] = reachUnits[i];
-  }
+  // A character's reach below the cut distance: beyond it the distance holds anyway.
+  if (!GetByChar(in, e.reach_, e.cutDistance_)) return std::nullopt;
   std::vector<char32_t> hidden;
   if (!in.Get(hidden)) return std::nullopt;
   e.hiddenOpeners_.insert(hidden.begin(), hidden.end());
