@@ -42,10 +42,6 @@ unsigned GbkUnits::Growth(const Entries& t) {
   return thirds;
 }
 
-bool GbkUnits::Holds(char32_t c) const {
-  return Cp936Encoding().Of(c) != 0;
-}
-
 bool GbkUnits::Bytes(std::u32string_view text, std::string& bytes) const {
   for (char32_t c : text) {
     const std::uint32_t enc = Cp936Encoding().Of(c);

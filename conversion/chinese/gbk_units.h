@@ -127,8 +127,6 @@ class GbkUnits {
   static unsigned Growth(const Entries& t);
   static unsigned InLength(std::u32string_view key) { return 2 * key.size(); }
 
-  // Whether cp936 text can hold the character.
-  bool Holds(char32_t c) const;
   // The cp936 bytes of text; false when it holds a character cp936 lacks.
   bool Bytes(std::u32string_view text, std::string& bytes) const;
   // A key's codes and bytes; false when cp936 text cannot hold it as two-byte units.

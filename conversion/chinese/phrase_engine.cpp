@@ -119,23 +119,38 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
     // A later step's long key is looked for in the text too, in each form the steps before
     // it can leave as that key (LaterStepKeys); where there are too many forms, the stretch
     // of any character that may become the key's first goes to the chain.
-    auto flags = [&](char32_t c) {
-      Entry f = 0;
+    // A character through the steps on its own: its flags, and how many units past it a key
+    // that begins there may reach, through the steps from the first where one may begin
+    // (nullopt: the whole cut distance). A character changed into one inside a later step's
+    // long key may be in the middle of a key that began before it, and one the steps make
+    // into several has no reach of its own: those take the whole.
+    struct Walked {
+      Entry flags = 0;
+      std::optional<std::size_t> reach = 0;
+    };
+    auto walk = [&](char32_t c) {
+      Walked r;
       std::u32string x(1, c);
       bool changed = false;
       for (std::size_t k = 0; k < chain.steps.size(); ++k) {
         for (const PhraseDictionary* dict : chain.steps[k]) {
           if (dict != chain.segmentation ? dict->OpensLongKey(x[0])
                                          : k > 0 && inputs.segmentReach[k].opens.contains(x[0]))
-            f |= kNotClean;
-          if (changed && dict->InLongKey(x[0])) f |= kNotClean;
+            r.flags |= kNotClean;
+          if (changed && dict->InLongKey(x[0])) {
+            r.flags |= kNotClean;
+            r.reach.reset();
+          }
         }
+        if (const auto found = stepReach.from[k].find(x[0]);
+            r.reach && found != stepReach.from[k].end())
+          r.reach = std::max(*r.reach, stepReach.After(k, found->second));
         std::u32string y = ConvertStep(chain.steps[k], x);
-        if (y.size() != 1) return f | kSensitive | kNotClean;
+        if (y.size() != 1) return Walked{r.flags | kSensitive | kNotClean, std::nullopt};
         changed = changed || y != x;
-        x = y;
+        x = std::move(y);
       }
-      return f;
+      return r;
     };
 
     std::vector<std::uint32_t> codes;
@@ -145,11 +160,8 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
     // and reaches as far as the key may.
     std::unordered_set<char32_t> lookedForStarts;  // where a key is looked for in the text
     auto leaveToChain = [&](std::u32string_view key, bool segmenting) {
-      if (!std::all_of(key.begin(), key.end(), [&](char32_t c) { return units_.Holds(c); }))
-        return;  // never in the text
       std::string form;
-      if (!units_.Bytes(key, form))
-        throw std::logic_error("PhraseEngine: a key held but not written");
+      if (!units_.Bytes(key, form)) return;  // never in the text
       chainForms_.push_back(std::move(form));
       lookedForStarts.insert(key[0]);
       if (segmenting) {
@@ -243,39 +255,21 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       lookedForStarts.insert(key[0]);
     }
 
-    // How many units past c a key that begins there may reach, through the steps from the
-    // first where one may begin; nullopt: the whole cut distance. A character changed into
-    // one inside a later step's long key may be in the middle of a key that began before it,
-    // and a key the trie cannot hold may be longer than its step says: those take the whole.
-    auto reachOf = [&](char32_t c) -> std::optional<std::size_t> {
-      if (sensitiveStarts.contains(c) || chainSegmentReach_.contains(c)) return std::nullopt;
-      std::size_t units = 0;
-      std::u32string x(1, c);
-      bool changed = false;
-      for (std::size_t k = 0; k < chain.steps.size(); ++k) {
-        for (const PhraseDictionary* dict : chain.steps[k])
-          if (changed && dict->InLongKey(x[0])) return std::nullopt;
-        if (const auto found = stepReach.from[k].find(x[0]); found != stepReach.from[k].end())
-          units = std::max(units, stepReach.After(k, found->second));
-        std::u32string y = ConvertStep(chain.steps[k], x);
-        if (y.size() != 1) return std::nullopt;
-        changed = changed || y != x;
-        x = std::move(y);
-      }
-      return units;
-    };
     auto entryOf = [&](std::uint32_t code, char32_t c) {
       if (!held.Has(c)) return units_.Write(code, c);
       const std::u32string o = Alone(chain, c);
-      Entry e = (o.size() == 1 ? units_.Write(code, o[0]) : units_.Unconverted(code, c)) | flags(c);
+      const Walked walked = walk(c);
+      Entry e =
+          (o.size() == 1 ? units_.Write(code, o[0]) : units_.Unconverted(code, c)) | walked.flags;
       if (sensitiveStarts.contains(c)) e |= kSensitive | kNotClean;
       if (lookedForStarts.contains(c)) e |= kOpensStepKey | kNotClean;
       if (segmentation_.Opens(code)) e |= kOpensPhrase;
       if (!Quiet(chain, c)) e |= kLoud;
       tracking_ = tracking_ || (e & (kSensitive | kOpensStepKey));
-      if (e & kNotClean)
-        if (const std::optional<std::size_t> units = reachOf(c); units && *units < cutDistance_)
-          reach_[c] = static_cast<unsigned>(*units);
+      // A key the trie cannot hold may be longer than its step says: the whole distance.
+      const bool whole = sensitiveStarts.contains(c) || chainSegmentReach_.contains(c);
+      if ((e & kNotClean) && !whole && walked.reach && *walked.reach < cutDistance_)
+        reach_[c] = static_cast<unsigned>(*walked.reach);
       return e;
     };
     units_.Fill(entries_, held.chars, [&](std::uint32_t code, char32_t c) {

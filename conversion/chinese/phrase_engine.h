@@ -58,7 +58,7 @@ class PhraseEngine {
   static constexpr Entry Flag(unsigned i) { return Entry{1} << (Units::kFlagShift + i); }
   static constexpr Entry kOpensPhrase = Flag(0);   // it may begin a phrase
   static constexpr Entry kSensitive = Flag(1);     // its stretch needs the chain
-  static constexpr Entry kOpensStepKey = Flag(2);  // so if a first-step key is here
+  static constexpr Entry kOpensStepKey = Flag(2);  // a key looked for may begin here
   static constexpr Entry kNotClean = Flag(3);      // it may begin a key of some step
   static constexpr Entry kInvalid = Flag(4);       // bytes that are no character
   static constexpr Entry kLoud = Flag(5);          // a step's key may reach over it

@@ -151,7 +151,6 @@ class Utf8Units {
   static unsigned InLength(std::u32string_view key);
 
   // UTF-8 holds every character, and every key as it is.
-  bool Holds(char32_t) const { return true; }
   bool Bytes(std::u32string_view text, std::string& bytes) const {
     AppendUtf8(text, bytes);
     return true;
