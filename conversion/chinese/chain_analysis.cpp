@@ -130,11 +130,40 @@ std::size_t StepReach::After(std::size_t k, std::size_t keyLength) const {
   return units;
 }
 
+void KeyForms(std::u32string_view key, std::size_t k, const HeldChars& held,
+              const StepInputs& inputs, const std::function<void(const std::u32string&)>& form,
+              const std::function<void(char32_t)>& tooMany) {
+  constexpr std::size_t kMostForms = 256;
+  std::vector<std::vector<char32_t>> choices;
+  std::size_t forms = 1;
+  for (char32_t x : key) {
+    std::vector<char32_t> ways;
+    if (auto found = inputs.into[k].find(x); found != inputs.into[k].end()) ways = found->second;
+    if (!held.Has(x)) ways.push_back(x);  // kept by every step
+    forms *= ways.size();
+    choices.push_back(std::move(ways));
+    if (forms == 0 || forms > kMostForms) break;
+  }
+  if (forms == 0) return;  // never in the text
+  if (forms > kMostForms) {
+    for (char32_t c : choices[0]) tooMany(c);
+    return;
+  }
+  // Every form, as an odometer over the choices.
+  std::vector<std::size_t> pick(choices.size(), 0);
+  std::u32string text(choices.size(), 0);
+  for (;;) {
+    for (std::size_t i = 0; i < choices.size(); ++i) text[i] = choices[i][pick[i]];
+    form(text);
+    std::size_t i = 0;
+    while (i < pick.size() && ++pick[i] == choices[i].size()) pick[i++] = 0;
+    if (i == pick.size()) break;
+  }
+}
+
 void LaterStepKeys(const ConversionChain& chain, const HeldChars& held, const StepInputs& inputs,
                    const std::function<void(const std::u32string&, std::size_t)>& form,
                    const std::function<void(char32_t)>& tooMany) {
-  constexpr std::size_t kMostForms = 256;
-  const auto& into = inputs.into;
   for (std::size_t k = 1; k < chain.steps.size(); ++k) {
     IdleKeys idle(chain.steps[k]);
     for (const PhraseDictionary* dict : chain.steps[k]) {
@@ -142,31 +171,8 @@ void LaterStepKeys(const ConversionChain& chain, const HeldChars& held, const St
       for (const DictionaryEntry& e : dict->Entries()) {
         if (e.key.size() < 2 || idle(e)) continue;
         if (segmenting && !inputs.SegmentKeyMeets(k, e.key)) continue;
-        std::vector<std::vector<char32_t>> choices;
-        std::size_t forms = 1;
-        for (char32_t x : e.key) {
-          std::vector<char32_t> ways;
-          if (auto found = into[k].find(x); found != into[k].end()) ways = found->second;
-          if (!held.Has(x)) ways.push_back(x);  // kept by every step
-          forms *= ways.size();
-          choices.push_back(std::move(ways));
-          if (forms == 0 || forms > kMostForms) break;
-        }
-        if (forms == 0) continue;  // never in the text
-        if (forms > kMostForms) {
-          for (char32_t c : choices[0]) tooMany(c);
-          continue;
-        }
-        // Every form, as an odometer over the choices.
-        std::vector<std::size_t> pick(choices.size(), 0);
-        std::u32string text(choices.size(), 0);
-        for (;;) {
-          for (std::size_t i = 0; i < choices.size(); ++i) text[i] = choices[i][pick[i]];
-          form(text, k);
-          std::size_t i = 0;
-          while (i < pick.size() && ++pick[i] == choices[i].size()) pick[i++] = 0;
-          if (i == pick.size()) break;
-        }
+        KeyForms(
+            e.key, k, held, inputs, [&](const std::u32string& text) { form(text, k); }, tooMany);
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -87,6 +88,14 @@ struct StepReach {
   std::vector<std::size_t> longest;
   std::vector<std::unordered_map<char32_t, std::size_t>> from;
 };
+
+// The forms in the text of a key of step k: where its characters stand as characters that
+// the steps before make into the key's, one by one. Each form goes to `form`; a key of more
+// forms than a few hundred gives the characters that may become its first to `tooMany`
+// instead.
+void KeyForms(std::u32string_view key, std::size_t k, const HeldChars& held,
+              const StepInputs& inputs, const std::function<void(const std::u32string&)>& form,
+              const std::function<void(char32_t)>& tooMany);
 
 // The forms in the text of each later step's own long keys. A key of step k meets the text
 // where its characters stand as characters that the steps before make into the key's, one

@@ -210,19 +210,20 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
                 std::all_of(lookedFor.begin(), lookedFor.end(),
                             [&](const auto& f) { return f.second == chain.steps.size() - 1; });
     if (compiled_) {
-      // Where a key of the last step begins that is not looked for, as it changes nothing
-      // (IdleKeys): met, it still hides what follows from the step.
+      // A key of the last step that changes nothing (IdleKeys), met, still hides what
+      // follows from the step: a form's conversion holds only where no such key is longer.
+      // Its forms are looked for too, and convert as compiled to what they stand for; where
+      // it has too many, NoKeyReaches gives up where its first may stand.
       const std::size_t last = chain.steps.size() - 1;
       IdleKeys idle(chain.steps[last]);
       for (const PhraseDictionary* dict : chain.steps[last])
         if (dict != chain.segmentation)
           for (const DictionaryEntry& entry : dict->Entries())
-            if (entry.key.size() > 1 && idle(entry)) {
-              if (const auto from = inputs.into[last].find(entry.key[0]);
-                  from != inputs.into[last].end())
-                hiddenOpeners_.insert(from->second.begin(), from->second.end());
-              if (!held.Has(entry.key[0])) hiddenOpeners_.insert(entry.key[0]);
-            }
+            if (entry.key.size() > 1 && idle(entry))
+              KeyForms(
+                  entry.key, last, held, inputs,
+                  [&](const std::u32string& form) { lookedFor.emplace_back(form, last); },
+                  [&](char32_t first) { hiddenOpeners_.insert(first); });
     }
     auto compiledOutput = [&](std::u32string_view form) {
       std::string output;

@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "conversion/detect/detector.h"
@@ -58,10 +60,20 @@ bool AsciiLetter(unsigned char c) {
 
 // Where the characters of real UTF-8 text lie when they take three bytes: general
 // punctuation and symbols, CJK, Hangul, compatibility and full-width forms.
-bool CommonThreeByte(UChar32 c) {
-  return (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x2E80 && c <= 0x9FFF) ||
-         (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+// Every range is whole blocks of sixteen: one bit a block, read on each character.
+constexpr std::array<std::uint64_t, 64> kCommonBlocks = [] {
+  std::array<std::uint64_t, 64> bits{};
+  constexpr std::pair<unsigned, unsigned> kRanges[] = {{0x2000, 0x2BFF}, {0x2E80, 0x9FFF},
+                                                       {0xAC00, 0xD7AF}, {0xF900, 0xFAFF},
+                                                       {0xFE30, 0xFE4F}, {0xFF00, 0xFFEF}};
+  for (const auto& [from, to] : kRanges)
+    for (unsigned block = from >> 4; block <= to >> 4; ++block)
+      bits[block >> 6] |= std::uint64_t{1} << (block & 63);
+  return bits;
+}();
+inline bool CommonThreeByte(UChar32 c) {
+  const auto block = static_cast<unsigned>(c) >> 4 & 0xFFF;
+  return kCommonBlocks[block >> 6] >> (block & 63) & 1;
 }
 
 // How many of the bytes at p (n of them, n >= 8) lead below 0x80.
@@ -391,18 +403,28 @@ struct Utf8Scan {
         if (invalid == 0) asciiEnd = offset + i;
         continue;
       }
-      // Hanzi and most of what real text holds take three bytes: read here, the rest by ICU.
-      if ((p[i] & 0xF0) == 0xE0 && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 &&
-          (p[i + 2] & 0xC0) == 0x80) {
-        const UChar32 c = (p[i] & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
-        if (c >= 0x800 && (c & 0xF800) != 0xD800) {
-          if (CommonThreeByte(c)) {
-            ++likely;
-            wide = true;
+      // Hanzi and most of what real text holds take three bytes: read here, a run of them
+      // at once, the rest by ICU.
+      if (const std::size_t from = i; (p[i] & 0xF0) == 0xE0) {
+        long common = 0;
+        while (n - i >= 3 && (p[i] & 0xF0) == 0xE0 && (p[i + 1] & 0xC0) == 0x80 &&
+               (p[i + 2] & 0xC0) == 0x80) {
+          // E3-E9 lead U+3000-U+9FFF, all common, none a surrogate or overlong.
+          if (static_cast<unsigned>(p[i] - 0xE3) <= 0xE9 - 0xE3) {
+            ++common;
+            i += 3;
+            continue;
           }
-          ++sequences;
-          prevLetter = false;
+          const UChar32 c = (p[i] & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+          if (c < 0x800 || (c & 0xF800) == 0xD800) break;
+          common += CommonThreeByte(c);
           i += 3;
+        }
+        if (i > from) {
+          likely += common;
+          wide = wide || common > 0;
+          sequences += static_cast<long>((i - from) / 3);
+          prevLetter = false;
           continue;
         }
       }

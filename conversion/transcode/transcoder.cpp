@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "conversion/encodings/byte_count.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/transcode/codepage_table.h"
 #include "conversion/transcode/lost_characters.h"
@@ -131,7 +132,7 @@ std::size_t LineBreaks(std::string_view text, const Encoding& encoding) {
     TranscodeStep(encoding, Utf8Descriptor()).append(text, utf8);
     text = utf8;
   }
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  return CountByte(text, '\n');
 }
 
 }  // namespace orvela

@@ -306,5 +306,26 @@ TEST(AnyConversion, TheLineOfACharacterWrittenAsQuestionMarkCountsUtf16LineBreak
   }
 }
 
+// Far into a file, across many pieces and runs of empty lines, the line is still exact: in
+// UTF-8 the file is left alone for it, in UTF-16 written with "?".
+TEST(AnyConversion, TheLineOfACharacterTheTargetLacksFarIntoTheFile) {
+  std::string text;
+  for (int line = 1; line < 4321; ++line)
+    text += line % 7 == 0 ? "\n" : std::string(line % 13, 'x') + "上\n";
+  text += "這是𠀀\n" + std::string(3000, '\n');
+  for (const Encoding* source : {&Utf8Descriptor(), &Utf16LeDescriptor()})
+    for (std::size_t pieceSize : {std::size_t{4096}, std::size_t{1} << 20}) {
+      TempDir dir;
+      const std::string path = Put(dir, "a.txt", In(*source, text));
+      const RunReport report = RunConversion({path}, Composed(nullptr, nullptr, Cp950Descriptor()),
+                                             {.pieces = {.pieceSize = pieceSize}});
+      const std::string said = report.leftAlone.size() == 1        ? report.leftAlone[0].reason
+                               : report.questionMarked.size() == 1 ? report.questionMarked[0].what
+                                                                   : "";
+      EXPECT_EQ(said, "含有 1 个 Big5 中没有的字符，第一个是第 4321 行的“𠀀”（U+20000）")
+          << source->name << " " << pieceSize;
+    }
+}
+
 }  // namespace
 }  // namespace orvela

@@ -69,6 +69,17 @@ const HandMade kChains[] = {
       {"乙丙丙丁", "己庚"},
       {"丙乙丙丁头发丙丁", "丙己丁头发庚"}},
      {{U"乙丙", U"己"}, {U"丙丁", U"庚"}}},
+    // A longer key of the last step that changes nothing still wins where it stands, also
+    // over a character the first step made into its last.
+    {"a longer key of the last step that changes nothing",
+     {{U"头发", U"头发"}},
+     {{U"戊", U"丁"}},
+     {{"乙丙丁", "乙丙丁"},
+      {"乙丙戊", "乙丙丁"},
+      {"乙丙甲", "己甲"},
+      {"甲乙丙丁乙丙", "甲乙丙丁己"},
+      {"乙丙乙丙戊头发", "己乙丙丁头发"}},
+     {{U"乙丙", U"己"}, {U"乙丙丁", U"乙丙丁"}}},
 };
 
 TEST(HandMadeChains, BothEnginesAsTheChain) {
