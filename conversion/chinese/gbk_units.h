@@ -22,10 +22,11 @@ namespace orvela {
 
 class GbkUnits {
  public:
-  // Bits 0-15 the output bytes as TwoBytes, 16 the pair bit, 24-31 the output's length;
-  // the engine's flags from kFlagShift.
+  // Bits 0-15 the output bytes as TwoBytes, 16 the pair bit, 24-25 the output's length;
+  // the engine's flags from kFlagShift, and six bits of its own from kReachShift.
   using Entry = std::uint32_t;
   static constexpr unsigned kFlagShift = 17;
+  static constexpr unsigned kReachShift = 26;
   // Codes: a unit's first byte, and the next one (0 at the end) from bit 8.
   static constexpr std::size_t kCodes = 0x10000;
   // Every key is two two-byte units at least: its first four bytes are filtered.
@@ -44,11 +45,11 @@ class GbkUnits {
     return in.Get(t.byCode) && t.byCode.size() == kCodes;
   }
 
-  static unsigned OutLength(Entry e) { return e >> 24; }
+  static unsigned OutLength(Entry e) { return e >> 24 & 3; }
   static void Put(unsigned char*& w, Entry e) {
     const auto bytes = static_cast<std::uint16_t>(e);
     std::memcpy(w, &bytes, 2);
-    w += e >> 24;
+    w += OutLength(e);
   }
 
   // The common unit (two bytes) at the text whose first eight bytes are `eight`, and

@@ -53,6 +53,18 @@ bool GetByChar(PlainReader& in, Map& map, std::uint64_t limit) {
   return true;
 }
 
+// Of the first `ascii` bytes of eight (all below 0x80, the first in the lowest byte), how
+// many come up to and through the last one below 0x40 that is no hyphen; 0 for none.
+unsigned AfterLastCutByte(std::uint64_t eight, unsigned ascii) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  const std::uint64_t below = ~(eight + kOnes * 0x40) & kHigh;  // no carries below 0x80
+  const std::uint64_t x = eight ^ (kOnes * '-');
+  const std::uint64_t hyphen = ~(((x & ~kHigh) + ~kHigh) | x | ~kHigh);
+  std::uint64_t cuts = below & ~hyphen;
+  if (ascii < 8) cuts &= (std::uint64_t{1} << (8 * ascii)) - 1;
+  return cuts ? static_cast<unsigned>(64 - std::countl_zero(cuts)) / 8 : 0;
+}
+
 ChainSource Given(const ConversionChain& chain) {
   return [&chain]() -> const ConversionChain& { return chain; };
 }
@@ -269,8 +281,9 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
       tracking_ = tracking_ || (e & (kSensitive | kOpensStepKey));
       // A key the trie cannot hold may be longer than its step says: the whole distance.
       const bool whole = sensitiveStarts.contains(c) || chainSegmentReach_.contains(c);
-      if ((e & kNotClean) && !whole && walked.reach && *walked.reach < cutDistance_)
-        reach_[c] = static_cast<unsigned>(*walked.reach);
+      if ((e & kNotClean) && !whole && walked.reach && *walked.reach < cutDistance_ &&
+          *walked.reach < kReachField)
+        e |= static_cast<Entry>(*walked.reach + 1) << Units::kReachShift;
       return e;
     };
     units_.Fill(entries_, held.chars, [&](std::uint32_t code, char32_t c) {
@@ -282,6 +295,10 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
   }
   std::sort(chainForms_.begin(), chainForms_.end());
   asciiKept_ = Units::AsciiKept(entries_);
+  // After a byte that no key holds no key reaches: with ASCII kept, every such byte below
+  // 0x40 but the hyphen (which keys hold) marks a cut as it is copied.
+  asciiCuts_ = asciiKept_;
+  for (char32_t c = 0; c < 0x40; ++c) asciiCuts_ = asciiCuts_ && (c == '-' || !held.Has(c));
   growth_ = std::max(growth_, Units::Growth(entries_));
 }
 
@@ -292,6 +309,7 @@ void PhraseEngine<Units>::Save(PlainWriter& out) const {
   out.Put(tracking_);
   out.Put(compiled_);
   out.Put(asciiKept_);
+  out.Put(asciiCuts_);
   out.Put(std::uint32_t{growth_});
   out.Put(phrases_);
   out.Put(std::uint64_t{lookahead_});
@@ -306,7 +324,6 @@ void PhraseEngine<Units>::Save(PlainWriter& out) const {
   out.Put(forms);
   out.Put(formLengths);
   firstStepKeys_.Save(out);
-  PutByChar(out, reach_);
   out.Put(std::vector<char32_t>(hiddenOpeners_.begin(), hiddenOpeners_.end()));
 }
 
@@ -317,8 +334,8 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
   std::uint32_t cutDistance = 0, growth = 0;
   std::uint64_t lookahead = 0;
   if (!Units::Load(in, e.entries_) || !in.Get(cutDistance) || !in.Get(e.tracking_) ||
-      !in.Get(e.compiled_) || !in.Get(e.asciiKept_) || !in.Get(growth) || !in.Get(e.phrases_) ||
-      !in.Get(lookahead))
+      !in.Get(e.compiled_) || !in.Get(e.asciiKept_) || !in.Get(e.asciiCuts_) || !in.Get(growth) ||
+      !in.Get(e.phrases_) || !in.Get(lookahead))
     return std::nullopt;
   // Bounds that keep the buffers sized from them small: a key reaches some dozen units.
   if (cutDistance > 4096 || growth < 3 || growth > 3 * 4096 || lookahead > (1u << 20))
@@ -343,7 +360,6 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
   std::optional<Trie> firstStepKeys = Trie::Load(in);
   if (!firstStepKeys) return std::nullopt;
   // A character's reach below the cut distance: beyond it the distance holds anyway.
-  if (!GetByChar(in, e.reach_, e.cutDistance_)) return std::nullopt;
   std::vector<char32_t> hidden;
   if (!in.Get(hidden)) return std::nullopt;
   e.hiddenOpeners_.insert(hidden.begin(), hidden.end());
@@ -400,7 +416,7 @@ bool PhraseEngine<Units>::NoKeyReaches(const unsigned char* hard, const unsigned
   };
   for (const unsigned char* q = hard; q < at;) {
     Entry e;
-    const unsigned n = Units::Next(entries_, table, q, end, &e);
+    const unsigned n = UnitAt(table, q, end, &e);
     if (e & kNotClean) {
       if (e & kSensitive) return false;
       if (e & kOpensStepKey) {
@@ -441,9 +457,9 @@ const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* fr
   extend(at);
   const unsigned char* to = at + Units::Next(entries_, table, at, end, &e);
   // Units past the one just taken that keys begun so far may reach.
-  need = std::max(need ? need - 1 : 0, ReachAt(at, end));
+  need = std::max(need ? need - 1 : 0, ReachOf(e));
   while (to < end && (need > 0 || to < reach)) {
-    const unsigned n = Units::Next(entries_, table, to, end, &e);
+    const unsigned n = UnitAt(table, to, end, &e);
     // Bytes that are no character: a cut; so is a description sequence, which no key holds
     // (and normalization starts the whole text again).
     if (e & (kInvalid | kRare)) break;
@@ -451,7 +467,7 @@ const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* fr
       break;  // next segment
     extend(to);
     need = need ? need - 1 : 0;
-    if (e & kNotClean) need = std::max(need, ReachAt(to, end));
+    if (e & kNotClean) need = std::max(need, ReachOf(e));
     to += n;
   }
   std::vector<std::uint32_t> codes;
@@ -482,7 +498,7 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
   const typename Units::Entries& entries = entries_;
   const Entry* const table = Units::Table(entries_);
   const typename Trie::HeadFilter filter = segmentation_.Filter();
-  const bool asciiKept = asciiKept_;
+  const bool asciiKept = asciiKept_, asciiCuts = asciiCuts_;
   // The last place known to be a cut without counting (the text's start, a phrase's end,
   // and the like), and where its output begins. Between it and a stretch for the chain
   // every unit was written by its entry, so the cut the stretch starts from is found by
@@ -525,6 +541,11 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
       } else if (!(eight & 0x80) && asciiKept) {
         const unsigned ascii = std::countr_zero(eight & 0x8080808080808080u) / 8;  // 8 if all
         std::memcpy(w, p, 8);
+        if (asciiCuts)
+          if (const unsigned after = AfterLastCutByte(eight, ascii)) {
+            hard = p + after;
+            hardW = w + after;
+          }
         p += ascii;
         w += ascii;
         continue;
@@ -614,25 +635,16 @@ typename PhraseEngine<Units>::CutPlace PhraseEngine<Units>::CutBefore(
   unsigned need = 0;
   for (const unsigned char* q = hard; q < at;) {
     Entry e;
-    const unsigned n = Units::Next(entries_, table, q, end, &e);
+    const unsigned n = UnitAt(table, q, end, &e);
     if (need == 0) cut = {q, w, 0};
     need = need ? need - 1 : 0;
-    if (e & kNotClean) need = std::max(need, ReachAt(q, end));
+    if (e & kNotClean) need = std::max(need, ReachOf(e));
     w += Units::OutLength(e);
     q += n;
   }
   if (need == 0) return {at, w, 0};
   cut.need = need;
   return cut;
-}
-
-template <class Units>
-unsigned PhraseEngine<Units>::ReachAt(const unsigned char* p, const unsigned char* end) const {
-  if (reach_.empty()) return cutDistance_;
-  char32_t c;
-  CharAt<Units>(entries_, p, end, &c);
-  const auto found = reach_.find(c);
-  return found == reach_.end() ? cutDistance_ : found->second;
 }
 
 // The places are found as Run finds its way: phrase by phrase, else unit by unit. Where Run

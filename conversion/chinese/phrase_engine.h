@@ -21,6 +21,7 @@
 #include "base/plain_archive.h"
 #include "conversion/chinese/phrase_chain.h"
 #include "conversion/chinese/phrase_trie.h"
+#include "conversion/encodings/utf8_chars.h"
 
 namespace orvela {
 
@@ -73,6 +74,12 @@ class PhraseEngine {
   PhraseEngine(ChainSource chain, Units units, bool byCharacter);
   struct Empty {};
   PhraseEngine(ChainSource chain, Units units, Empty);
+  // The unit at p (before end): its length and entry, the common kind read inline.
+  unsigned UnitAt(const Entry* table, const unsigned char* p, const unsigned char* end,
+                  Entry* e) const {
+    if (end - p >= 8 && Units::Common(table, LoadLittle64(p), e)) return Units::kCommonBytes;
+    return Units::Next(entries_, table, p, end, e);
+  }
   // Whether a key the tries cannot hold begins at p.
   bool ChainFormAt(const unsigned char* p, const unsigned char* end) const;
   bool CompiledHolds(const unsigned char* p, std::size_t length, const unsigned char* end) const;
@@ -90,8 +97,14 @@ class PhraseEngine {
   };
   CutPlace CutBefore(const unsigned char* hard, unsigned char* hardW, const unsigned char* at,
                      const unsigned char* end) const;
-  // How many units past the one at p a key that begins there may reach.
-  unsigned ReachAt(const unsigned char* p, const unsigned char* end) const;
+  // How many units past one of entry e a key that begins there may reach: its own reach, kept
+  // in the entry's bits from Units::kReachShift (plus one; 0 where unknown), else the whole
+  // cut distance.
+  static constexpr unsigned kReachField = 63;
+  unsigned ReachOf(Entry e) const {
+    const auto known = static_cast<unsigned>(e >> Units::kReachShift & kReachField);
+    return known ? known - 1 : cutDistance_;
+  }
   // LastCut over text as it stands; kNormalizeFirst when normalization changes some of it.
   static constexpr std::size_t kNormalizeFirst = ~std::size_t{0};
   std::size_t CutIn(std::string_view text) const;
@@ -112,15 +125,13 @@ class PhraseEngine {
   Units units_;
   typename Units::Entries entries_;
   unsigned cutDistance_ = 0;  // clean units before a position that make it a cut
-  // Units past a character that is not clean that a key beginning there may reach, where
-  // fewer than cutDistance_: for finding a stretch's ends.
-  std::unordered_map<char32_t, unsigned> reach_;
-  bool tracking_ = false;  // some stretch may need the chain itself
+  bool tracking_ = false;     // some stretch may need the chain itself
   // The looked-for keys' trie gives a form's conversion, where CompiledHolds.
   bool compiled_ = false;
   // Characters where a key of the last step that the trie lacks may begin.
   std::unordered_set<char32_t> hiddenOpeners_;
   bool asciiKept_ = false;  // bytes below 0x80 come out as they are, all clean
+  bool asciiCuts_ = false;  // and those below 0x40 but the hyphen are in no key
   unsigned growth_ = 3;     // thirds of an output byte a byte of input may become
   std::size_t MostOut(std::size_t in) const { return (growth_ * in + 2) / 3; }
   bool phrases_ = false;  // segmentation_ has keys

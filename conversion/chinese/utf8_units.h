@@ -23,9 +23,10 @@ namespace orvela {
 class Utf8Units {
  public:
   // Bits 0-31 the output bytes as memory holds them, 32-34 how many of them count; the
-  // engine's flags from kFlagShift.
+  // engine's flags from kFlagShift, and six bits of its own from kReachShift.
   using Entry = std::uint64_t;
   static constexpr unsigned kFlagShift = 40;
+  static constexpr unsigned kReachShift = 48;
   static constexpr std::size_t kCodes = 0x110000;
   // Two hanzi: a key that is shorter leaves the head filter off.
   static constexpr std::ptrdiff_t kHeadBytes = 6;

@@ -80,6 +80,14 @@ const HandMade kChains[] = {
       {"甲乙丙丁乙丙", "甲乙丙丁己"},
       {"乙丙乙丙戊头发", "己乙丙丁头发"}},
      {{U"乙丙", U"己"}, {U"乙丙丁", U"乙丙丁"}}},
+    // Digits and spaces are cuts only where no key holds them.
+    {"keys that hold a digit and a space",
+     {{U"头发", U"头发"}, {U"3 头", U"三头"}},
+     {{U"1乙", U"一乙"}},
+     {{"a 3 头发, 3 头 1乙丙\n", "a 三头发, 三头 一己\n"},
+      {"31乙丙 3 3 头丙丁", "3一己 3 三头庚"},
+      {"乙丙 1\n乙丙丁", "己 1\n己丁"}},
+     {{U"乙丙", U"己"}, {U"丙丁", U"庚"}, {U"一乙丙", U"一己"}}},
 };
 
 TEST(HandMadeChains, BothEnginesAsTheChain) {
