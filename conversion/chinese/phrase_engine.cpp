@@ -295,9 +295,9 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
   }
   std::sort(chainForms_.begin(), chainForms_.end());
   asciiKept_ = Units::AsciiKept(entries_);
-  // After a byte that no key holds no key reaches: with ASCII kept, every such byte below
-  // 0x40 but the hyphen (which keys hold) marks a cut as it is copied.
-  asciiCuts_ = asciiKept_;
+  // No key reaches past a byte that no key holds: each byte below 0x40 but the hyphen (which
+  // keys hold), where none holds them, marks a cut as it is copied.
+  asciiCuts_ = true;
   for (char32_t c = 0; c < 0x40; ++c) asciiCuts_ = asciiCuts_ && (c == '-' || !held.Has(c));
   growth_ = std::max(growth_, Units::Growth(entries_));
 }
@@ -618,6 +618,10 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
     }
     Units::Put(w, e);
     p += n;
+    if (asciiCuts && p[-1] < 0x40 && p[-1] != '-' && n == 1) {
+      hard = p;
+      hardW = w;
+    }
   }
   out.resize(static_cast<std::size_t>(w - start));
 }

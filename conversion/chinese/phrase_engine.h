@@ -131,7 +131,7 @@ class PhraseEngine {
   // Characters where a key of the last step that the trie lacks may begin.
   std::unordered_set<char32_t> hiddenOpeners_;
   bool asciiKept_ = false;  // bytes below 0x80 come out as they are, all clean
-  bool asciiCuts_ = false;  // and those below 0x40 but the hyphen are in no key
+  bool asciiCuts_ = false;  // bytes below 0x40 but the hyphen are in no key
   unsigned growth_ = 3;     // thirds of an output byte a byte of input may become
   std::size_t MostOut(std::size_t in) const { return (growth_ * in + 2) / 3; }
   bool phrases_ = false;  // segmentation_ has keys
