@@ -27,9 +27,10 @@ GbkUnits::Entry GbkUnits::Write(std::uint32_t code, char32_t o) const {
   return e ? e : ByTable(code);
 }
 
-bool GbkUnits::AsciiKept(const Entries& t) {
-  for (std::uint32_t code = 0; code < kCodes; ++code)
-    if ((code & 0xFF) < 0x80 && t.byCode[code] != OneByte(code & 0xFF)) return false;
+bool GbkUnits::AsciiKept(const Entries& t, unsigned char b, Entry ignored) {
+  // Whatever byte follows it.
+  for (std::uint32_t next = 0; next < 0x100; ++next)
+    if ((t.byCode[b | next << 8] & ~ignored) != OneByte(b)) return false;
   return true;
 }
 

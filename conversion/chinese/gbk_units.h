@@ -122,8 +122,8 @@ class GbkUnits {
     *e = ByTable(code);
     return true;
   }
-  // Whether every ASCII byte is an entry that writes it and has no flags.
-  static bool AsciiKept(const Entries& t);
+  // Whether the ASCII byte b is an entry that writes it and has no flags but `ignored`.
+  static bool AsciiKept(const Entries& t, unsigned char b, Entry ignored);
   // How much longer the text can become, in thirds: the most by unit.
   static unsigned Growth(const Entries& t);
   static unsigned InLength(std::u32string_view key) { return 2 * key.size(); }

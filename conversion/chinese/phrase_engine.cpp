@@ -12,6 +12,7 @@
 #include "conversion/chinese/gbk_units.h"
 #include "conversion/chinese/ideographic_description.h"
 #include "conversion/chinese/utf8_units.h"
+#include "conversion/encodings/byte_table.h"
 
 namespace orvela {
 
@@ -294,7 +295,15 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
     lookahead_ = std::max(lookahead_, kIdsMostChars * 4 + 16);
   }
   std::sort(chainForms_.begin(), chainForms_.end());
-  asciiKept_ = Units::AsciiKept(entries_);
+  MarkFormHeads();
+  // ASCII bytes that are not kept as they are (keys begin with them): the range that holds
+  // them stops a run of ASCII copied at once. Being inside a key (kLoud) matters only to
+  // LastCut.
+  for (unsigned char b = 0; b < 0x80; ++b)
+    if (!Units::AsciiKept(entries_, b, kLoud)) {
+      oddLo_ = std::min(oddLo_, b);
+      oddHi_ = std::max(oddHi_, b);
+    }
   // No key reaches past a byte that no key holds: each byte below 0x40 but the hyphen (which
   // keys hold), where none holds them, marks a cut as it is copied.
   asciiCuts_ = true;
@@ -308,11 +317,12 @@ void PhraseEngine<Units>::Save(PlainWriter& out) const {
   out.Put(std::uint32_t{cutDistance_});
   out.Put(tracking_);
   out.Put(compiled_);
-  out.Put(asciiKept_);
   out.Put(asciiCuts_);
   out.Put(std::uint32_t{growth_});
   out.Put(phrases_);
   out.Put(std::uint64_t{lookahead_});
+  out.Put(oddLo_);
+  out.Put(oddHi_);
   segmentation_.Save(out);
   PutByChar(out, chainSegmentReach_);
   std::vector<char> forms;
@@ -334,11 +344,13 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
   std::uint32_t cutDistance = 0, growth = 0;
   std::uint64_t lookahead = 0;
   if (!Units::Load(in, e.entries_) || !in.Get(cutDistance) || !in.Get(e.tracking_) ||
-      !in.Get(e.compiled_) || !in.Get(e.asciiKept_) || !in.Get(e.asciiCuts_) || !in.Get(growth) ||
-      !in.Get(e.phrases_) || !in.Get(lookahead))
+      !in.Get(e.compiled_) || !in.Get(e.asciiCuts_) || !in.Get(growth) || !in.Get(e.phrases_) ||
+      !in.Get(lookahead))
     return std::nullopt;
   // Bounds that keep the buffers sized from them small: a key reaches some dozen units.
   if (cutDistance > 4096 || growth < 3 || growth > 3 * 4096 || lookahead > (1u << 20))
+    return std::nullopt;
+  if (!in.Get(e.oddLo_) || !in.Get(e.oddHi_) || e.oddLo_ > 0x80 || e.oddHi_ >= 0x80)
     return std::nullopt;
   e.cutDistance_ = cutDistance;
   e.growth_ = growth;
@@ -357,6 +369,7 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
     at += length;
   }
   if (!std::is_sorted(e.chainForms_.begin(), e.chainForms_.end())) return std::nullopt;
+  e.MarkFormHeads();
   std::optional<Trie> firstStepKeys = Trie::Load(in);
   if (!firstStepKeys) return std::nullopt;
   // A character's reach below the cut distance: beyond it the distance holds anyway.
@@ -369,9 +382,19 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
 }
 
 template <class Units>
+void PhraseEngine<Units>::MarkFormHeads() {
+  formHeads_.fill(0);
+  for (const std::string& form : chainForms_) {
+    const auto head = LoadTwoBytes(reinterpret_cast<const unsigned char*>(form.data()));
+    formHeads_[head >> 6] |= std::uint64_t{1} << (head & 63);
+  }
+}
+
+template <class Units>
 bool PhraseEngine<Units>::ChainFormAt(const unsigned char* p, const unsigned char* end) const {
   // Sorted: only those that begin with the two bytes at p (every key has two units at least).
-  if (chainForms_.empty() || end - p < 2) return false;
+  if (end - p < 2 || !(formHeads_[LoadTwoBytes(p) >> 6] >> (LoadTwoBytes(p) & 63) & 1))
+    return false;
   const std::string_view head(reinterpret_cast<const char*>(p), 2);
   for (auto form = std::lower_bound(chainForms_.begin(), chainForms_.end(), head);
        form != chainForms_.end() && form->starts_with(head); ++form)
@@ -498,7 +521,7 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
   const typename Units::Entries& entries = entries_;
   const Entry* const table = Units::Table(entries_);
   const typename Trie::HeadFilter filter = segmentation_.Filter();
-  const bool asciiKept = asciiKept_, asciiCuts = asciiCuts_;
+  const bool asciiCuts = asciiCuts_;
   // The last place known to be a cut without counting (the text's start, a phrase's end,
   // and the like), and where its output begins. Between it and a stretch for the chain
   // every unit was written by its entry, so the cut the stretch starts from is found by
@@ -538,17 +561,18 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
           }
           continue;
         }
-      } else if (!(eight & 0x80) && asciiKept) {
-        const unsigned ascii = std::countr_zero(eight & 0x8080808080808080u) / 8;  // 8 if all
-        std::memcpy(w, p, 8);
-        if (asciiCuts)
-          if (const unsigned after = AfterLastCutByte(eight, ascii)) {
-            hard = p + after;
-            hardW = w + after;
-          }
-        p += ascii;
-        w += ascii;
-        continue;
+      } else if (!(eight & 0x80)) {
+        if (const unsigned ascii = KeptAsciiRun(eight)) {
+          std::memcpy(w, p, 8);
+          if (asciiCuts)
+            if (const unsigned after = AfterLastCutByte(eight, ascii)) {
+              hard = p + after;
+              hardW = w + after;
+            }
+          p += ascii;
+          w += ascii;
+          continue;
+        }
       }
     }
     Entry e;

@@ -9,6 +9,9 @@
 // itself. Nothing assumes that a phrase or a character keeps its length.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -130,7 +133,17 @@ class PhraseEngine {
   bool compiled_ = false;
   // Characters where a key of the last step that the trie lacks may begin.
   std::unordered_set<char32_t> hiddenOpeners_;
-  bool asciiKept_ = false;  // bytes below 0x80 come out as they are, all clean
+  // Bytes below 0x80 come out as they are, all clean, but for some from oddLo_ to oddHi_
+  // (none when oddLo_ > oddHi_).
+  unsigned char oddLo_ = 0x80, oddHi_ = 0;
+  // How many of the eight bytes (the first in the lowest) lead below 0x80 outside that range.
+  unsigned KeptAsciiRun(std::uint64_t eight) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    // Below 0x80 no byte carries into the next; a byte above does only into later ones.
+    const std::uint64_t atLeastLo = eight + kOnes * (0x80 - oddLo_);
+    const std::uint64_t aboveHi = eight + kOnes * (0x7F - oddHi_);
+    return static_cast<unsigned>(std::countr_zero((eight | (atLeastLo & ~aboveHi)) & kHigh)) / 8;
+  }
   bool asciiCuts_ = false;  // bytes below 0x40 but the hyphen are in no key
   unsigned growth_ = 3;     // thirds of an output byte a byte of input may become
   std::size_t MostOut(std::size_t in) const { return (growth_ * in + 2) / 3; }
@@ -142,6 +155,9 @@ class PhraseEngine {
   std::unordered_map<char32_t, std::size_t> chainSegmentReach_;
   // The bytes of the keys the tries cannot hold, looked for where their first stands; sorted.
   std::vector<std::string> chainForms_;
+  // A bit for each pair of bytes that begins one of them: most places begin none.
+  std::array<std::uint64_t, 1024> formHeads_{};
+  void MarkFormHeads();
   // The keys looked for between phrases: the first step's own of several characters and
   // the forms of later steps' (with their conversion where compiled_).
   Trie firstStepKeys_;

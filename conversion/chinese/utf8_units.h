@@ -143,10 +143,8 @@ class Utf8Units {
   // The entry for c as the by-character table of cp936 maps it, when cp936 holds c and
   // its result.
   bool ByCharacter(std::uint32_t code, char32_t c, Entry* e) const;
-  static bool AsciiKept(const Entries& t) {
-    for (char32_t c = 0; c < 0x80; ++c)
-      if (t.bmp[c] != Output(c)) return false;
-    return true;
+  static bool AsciiKept(const Entries& t, unsigned char b, Entry ignored) {
+    return (t.bmp[b] & ~ignored) == Output(b);
   }
   static unsigned Growth(const Entries& t);
   static unsigned InLength(std::u32string_view key);

@@ -88,6 +88,14 @@ const HandMade kChains[] = {
       {"31乙丙 3 3 头丙丁", "3一己 3 三头庚"},
       {"乙丙 1\n乙丙丁", "己 1\n己丁"}},
      {{U"乙丙", U"己"}, {U"丙丁", U"庚"}, {U"一乙丙", U"一己"}}},
+    // Keys that begin with ASCII letters, met inside runs of ASCII copied at once.
+    {"keys that begin with ASCII letters",
+     {{U"头发", U"头发"}},
+     {},
+     {{"aaaaB乙bbbbQQ甲cccc", "aaaaB丙bbbb企鹅甲cccc"},
+      {"BQQ甲B", "B企鹅甲B"},
+      {"B B乙 QQQ甲 ABCDEFGHIJKLMNOPQRSTUVWXYZ乙", "B B丙 Q企鹅甲 ABCDEFGHIJKLMNOPQRSTUVWXYZ乙"}},
+     {{U"B乙", U"B丙"}, {U"QQ甲", U"企鹅甲"}}},
 };
 
 TEST(HandMadeChains, BothEnginesAsTheChain) {
