@@ -56,7 +56,7 @@ bool GetByChar(PlainReader& in, Map& map, std::uint64_t limit) {
 
 // Of the first `ascii` bytes of eight (all below 0x80, the first in the lowest byte), how
 // many come up to and through the last one below 0x40 that is no hyphen; 0 for none.
-unsigned AfterLastCutByte(std::uint64_t eight, unsigned ascii) {
+[[gnu::always_inline]] inline unsigned AfterLastCutByte(std::uint64_t eight, unsigned ascii) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   const std::uint64_t below = ~(eight + kOnes * 0x40) & kHigh;  // no carries below 0x80
   const std::uint64_t x = eight ^ (kOnes * '-');

@@ -183,7 +183,7 @@ constexpr unsigned kUnitsPerFlush = kField - 4;
 
 // The run of ASCII that leads the eight bytes at p, when it is longer than one byte: its
 // length, its line breaks added to breaks; else 0 (a single byte goes as any unit).
-unsigned AsciiRunAt(const unsigned char* p, std::size_t& breaks) {
+[[gnu::always_inline]] inline unsigned AsciiRunAt(const unsigned char* p, std::size_t& breaks) {
   if (p[0] >= 0x80) return 0;
   std::uint64_t eight;
   std::memcpy(&eight, p, 8);
@@ -193,16 +193,16 @@ unsigned AsciiRunAt(const unsigned char* p, std::size_t& breaks) {
   return ascii;
 }
 
-// Four units at p as if each were a pair: their counts summed, when all four are pairs and none
-// has one of flags, which the slow path must see. The flags' carries run off the top, clear
-// of the fields.
-std::optional<std::uint32_t> FourPairs(const std::uint32_t* counts, const unsigned char* p,
-                                       std::uint32_t flags) {
+// Four units at p as if each were a pair: whether all four are pairs and none has one of
+// flags, which the slow path must see; their counts summed into sum. The flags' carries run
+// off the top, clear of the fields. Inline, with the sum apart: an optional returned through
+// memory stalled every call.
+[[gnu::always_inline]] inline bool FourPairs(const std::uint32_t* counts, const unsigned char* p,
+                                             std::uint32_t flags, std::uint32_t& sum) {
   const std::uint32_t c0 = counts[LoadTwoBytes(p)], c1 = counts[LoadTwoBytes(p + 2)],
                       c2 = counts[LoadTwoBytes(p + 4)], c3 = counts[LoadTwoBytes(p + 6)];
-  const std::uint32_t sum = c0 + c1 + c2 + c3;
-  if ((sum >> kPairsAt & kField) != 4 || ((c0 | c1 | c2 | c3) & flags)) return std::nullopt;
-  return sum;
+  sum = c0 + c1 + c2 + c3;
+  return (sum >> kPairsAt & kField) == 4 && !((c0 | c1 | c2 | c3) & flags);
 }
 
 std::uint32_t CountsOf(std::uint8_t f, bool lineBreak) {
@@ -324,8 +324,8 @@ struct UnitScan {
       if (i + 1 < n) {
         if (n - i >= 8) {
           // Mostly double-byte text: four units at once.
-          if (const std::optional<std::uint32_t> sum = FourPairs(counts, p + i, flags)) {
-            add(*sum, 4);
+          if (std::uint32_t sum; FourPairs(counts, p + i, flags, sum)) {
+            add(sum, 4);
             i += 8;
             continue;
           }
@@ -504,10 +504,9 @@ std::size_t ReadTogether(UnitScan& a, UnitScan& b, const unsigned char* p, std::
   std::size_t i = 0;
   while (n - i >= 2) {
     if (n - i >= 8) {
-      const std::optional<std::uint32_t> sumA = FourPairs(countsA, p + i, a.flags);
-      const std::optional<std::uint32_t> sumB = sumA ? FourPairs(countsB, p + i, b.flags) : sumA;
-      if (sumA && sumB) {
-        add(*sumA, *sumB, 4);
+      std::uint32_t sumA, sumB;
+      if (FourPairs(countsA, p + i, a.flags, sumA) && FourPairs(countsB, p + i, b.flags, sumB)) {
+        add(sumA, sumB, 4);
         i += 8;
         continue;
       }
