@@ -97,10 +97,8 @@ void KeyForms(std::u32string_view key, std::size_t k, const HeldChars& held,
               const StepInputs& inputs, const std::function<void(const std::u32string&)>& form,
               const std::function<void(char32_t)>& tooMany);
 
-// The forms in the text of each later step's own long keys. A key of step k meets the text
-// where its characters stand as characters that the steps before make into the key's, one
-// by one. Each form goes to `form`, with the step; a key of more forms than kMostForms gives
-// the characters that may become its first to `tooMany` instead.
+// KeyForms of each later step's long keys that change something and may meet the text, each
+// form given with its step.
 void LaterStepKeys(const ConversionChain& chain, const HeldChars& held, const StepInputs& inputs,
                    const std::function<void(const std::u32string&, std::size_t)>& form,
                    const std::function<void(char32_t)>& tooMany);

@@ -12,6 +12,7 @@
 #include "conversion/chinese/gbk_units.h"
 #include "conversion/chinese/ideographic_description.h"
 #include "conversion/chinese/utf8_units.h"
+#include "conversion/encodings/byte_count.h"
 #include "conversion/encodings/byte_table.h"
 
 namespace orvela {
@@ -59,9 +60,7 @@ bool GetByChar(PlainReader& in, Map& map, std::uint64_t limit) {
 [[gnu::always_inline]] inline unsigned AfterLastCutByte(std::uint64_t eight, unsigned ascii) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
   const std::uint64_t below = ~(eight + kOnes * 0x40) & kHigh;  // no carries below 0x80
-  const std::uint64_t x = eight ^ (kOnes * '-');
-  const std::uint64_t hyphen = ~(((x & ~kHigh) + ~kHigh) | x | ~kHigh);
-  std::uint64_t cuts = below & ~hyphen;
+  std::uint64_t cuts = below & ~BytesEqual(eight, '-');
   if (ascii < 8) cuts &= (std::uint64_t{1} << (8 * ascii)) - 1;
   return cuts ? static_cast<unsigned>(64 - std::countl_zero(cuts)) / 8 : 0;
 }
@@ -372,7 +371,7 @@ std::optional<PhraseEngine<Units>> PhraseEngine<Units>::Load(PlainReader& in, Ch
   e.MarkFormHeads();
   std::optional<Trie> firstStepKeys = Trie::Load(in);
   if (!firstStepKeys) return std::nullopt;
-  // A character's reach below the cut distance: beyond it the distance holds anyway.
+  // Where a key of the last step that the trie lacks may begin.
   std::vector<char32_t> hidden;
   if (!in.Get(hidden)) return std::nullopt;
   e.hiddenOpeners_.insert(hidden.begin(), hidden.end());

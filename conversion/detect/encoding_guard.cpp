@@ -16,6 +16,7 @@
 
 #include "conversion/detect/detector.h"
 #include "conversion/detect/text_evidence.h"
+#include "conversion/encodings/byte_count.h"
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/encodings/encoding.h"
@@ -85,9 +86,7 @@ unsigned AsciiRun(const unsigned char* p) {
 
 // How many of the first `ascii` bytes of eight are line breaks.
 unsigned LineBreaksIn(std::uint64_t eight, unsigned ascii) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  const std::uint64_t x = eight ^ 0x0A0A0A0A0A0A0A0Aull;  // a zero byte where a break was
-  std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+  std::uint64_t zero = BytesEqual(eight, '\n');
   if (ascii < 8) {
     std::uint64_t first = (std::uint64_t{1} << (8 * ascii)) - 1;
     if constexpr (std::endian::native == std::endian::big)

@@ -1,5 +1,5 @@
-// Counting one byte value in a text eight bytes at a time: line numbers are counted over
-// every piece a run converts, and a byte-by-byte count was a tenth of its time.
+// Finding one byte value eight bytes at a time: line numbers are counted over every piece a
+// run converts, and a byte-by-byte count was a tenth of its time.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +9,15 @@
 
 namespace orvela {
 
-inline std::size_t CountByte(std::string_view text, unsigned char byte) {
+// The top bit of each of the eight bytes that equals byte, and no other bit: exact, with no
+// carry from one byte into the next.
+inline std::uint64_t BytesEqual(std::uint64_t eight, unsigned char byte) {
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = eight ^ (kOnes * byte);  // a zero byte where the byte was
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+inline std::size_t CountByte(std::string_view text, unsigned char byte) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t n = text.size(), count = 0;
   while (n >= 8) {
@@ -19,8 +26,7 @@ inline std::size_t CountByte(std::string_view text, unsigned char byte) {
     for (unsigned k = 0; k < 255 && n >= 8; ++k, p += 8, n -= 8) {
       std::uint64_t eight;
       std::memcpy(&eight, p, 8);
-      const std::uint64_t x = eight ^ (kOnes * byte);  // a zero byte where the byte was
-      lanes += ~(((x & kLow7) + kLow7) | x | kLow7) >> 7;
+      lanes += BytesEqual(eight, byte) >> 7;
     }
     // Byte lanes summed by halves: the total fits in the low 16 bits.
     lanes = (lanes & 0x00FF00FF00FF00FFull) + (lanes >> 8 & 0x00FF00FF00FF00FFull);

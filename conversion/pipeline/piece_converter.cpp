@@ -55,13 +55,13 @@ void PieceConverter::Take(std::size_t n, const Sink& sink) {
   Cut(cut, sink);
 }
 
-// The end of the last unit that the phrase step may be cut after, read forwards from the
-// piece's start (which a unit begins); 0 for none. Forced: the end of the last whole unit.
 std::size_t PiecesAtOnce(std::size_t asked) {
   constexpr std::size_t kMost = 4;
   return std::clamp<std::size_t>(asked ? asked : std::thread::hardware_concurrency(), 1, kMost);
 }
 
+// The end of the last unit that the phrase step may be cut after, read forwards from the
+// piece's start (which a unit begins); 0 for none. Forced: the end of the last whole unit.
 std::size_t PieceConverter::CharacterCut(bool forced) {
   const auto* p = reinterpret_cast<const unsigned char*>(in_.data());
   while (walked_ + kLongestUnit <= held_) walked_ += source_.unitLength(p + walked_, p + held_);

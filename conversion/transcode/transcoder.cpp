@@ -1,6 +1,5 @@
 #include "conversion/transcode/transcoder.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
