@@ -100,7 +100,7 @@ void PieceConverter::Finish(const Sink& sink) {
     if (!head_.empty()) ReleaseHead(head_.size(), sink);
     headDone_ = true;
   }
-  std::string().swap(in_);
+  in_.Release();
 }
 
 // The line breaks of a piece of the text, as the loss tally counts them: in an encoding
@@ -124,8 +124,16 @@ void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
     return;
   }
   // Pieces convert alone, so several are converted at once; they are delivered in order.
-  if (pending_.size() >= limits_.threads) DeliverOldest(sink);
-  Pending& next = pending_.emplace_back(Pending{std::string(piece), std::string(mark), start, {}});
+  // A piece holds its text and its conversion twice over or more: pieces grown large for want
+  // of a cut are converted one at a time.
+  while (!pending_.empty() &&
+         (pending_.size() >= limits_.threads || inFlight_ + piece.size() > kInFlight))
+    DeliverOldest(sink);
+  inFlight_ += piece.size();
+  Pending& next = pending_.emplace_back();
+  next.text.assign(piece);
+  next.mark.assign(mark);
+  next.start = start;
   try {
     next.converted = std::async(std::launch::async, [this, &next] { return ConvertAlone(next); });
   } catch (const std::system_error&) {
@@ -136,10 +144,10 @@ void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
     while (!pending_.empty()) DeliverOldest(sink);
 }
 
-PieceConverter::Converted PieceConverter::ConvertAlone(const Pending& piece) const {
-  Converted converted{piece.mark, false, {}};
-  std::string scratch;
-  converted.lossy = steps_.Append(piece.text, converted.out, scratch, &converted.tally);
+PieceConverter::Converted PieceConverter::ConvertAlone(Pending& piece) const {
+  Converted converted;
+  piece.out.assign(piece.mark);
+  converted.lossy = steps_.Append(piece.text, piece.out, piece.scratch, &converted.tally);
   return converted;
 }
 
@@ -158,7 +166,8 @@ void PieceConverter::DeliverOldest(const Sink& sink) {
     }
   }
   if (!done) converted = ConvertAlone(oldest);
-  Deliver(oldest.text, converted.out, converted.lossy, converted.tally, oldest.start, sink);
+  Deliver(oldest.text, oldest.out, converted.lossy, converted.tally, oldest.start, sink);
+  inFlight_ -= oldest.text.size();
   pending_.pop_front();
 }
 
@@ -200,10 +209,12 @@ void PieceConverter::Emit(const Sink& sink) {
 }
 
 void PieceConverter::ReleaseHead(std::size_t end, const Sink& sink) {
-  std::string prefix = head_.substr(0, end);
-  AlterCharsetTagText(*rewrite_, prefix);
-  sink(prefix);
-  if (end < head_.size()) sink(std::string_view(head_).substr(end));
+  // A head window of text without line breaks goes whole: it is altered where it is held.
+  std::string rest = head_.substr(end);
+  head_.resize(end);
+  AlterCharsetTagText(*rewrite_, head_);
+  sink(head_);
+  if (!rest.empty()) sink(rest);
   std::string().swap(head_);
   headDone_ = true;
 }

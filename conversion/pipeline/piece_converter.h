@@ -25,6 +25,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/spare_string.h"
 #include "conversion/encodings/loss_tally.h"
 #include "conversion/pipeline/charset_tag.h"
 #include "conversion/pipeline/conversion.h"
@@ -92,21 +93,24 @@ class PieceConverter {
   void CountBreaks() { countBreaks_ = true; }
 
  private:
-  // A piece converted on a thread of its own, waiting to be delivered in order.
+  // A piece converted on a thread of its own, waiting to be delivered in order. Its buffers
+  // are spares of the thread that takes the pieces, so that each piece does not page in
+  // fresh memory.
   struct Converted {
-    std::string out;
     bool lossy = false;
     LossTally tally;
   };
   struct Pending {
-    std::string text, mark;  // the piece, and the mark written before it
-    std::size_t start;       // its offset in the text
+    SpareString text;          // the piece
+    SpareString out, scratch;  // converted, after the mark; between a mode's two steps
+    std::string mark;          // written before it
+    std::size_t start = 0;     // its offset in the text
     std::future<Converted> converted;
   };
   std::size_t CharacterCut(bool forced);
   void Cut(std::size_t cut, const Sink& sink);
   void Convert(std::string_view piece, const Sink& sink);
-  Converted ConvertAlone(const Pending& piece) const;
+  Converted ConvertAlone(Pending& piece) const;
   void DeliverOldest(const Sink& sink);
   void Deliver(std::string_view piece, const std::string& out, bool lossy, const LossTally& tally,
                std::size_t start, const Sink& sink);
@@ -118,12 +122,12 @@ class PieceConverter {
   const ModeSteps& steps_;  // the conversion's, looked up once
   std::optional<CharsetRewrite> rewrite_;
   PieceLimits limits_;
-  std::string in_;            // bytes not yet converted, then room for more
+  SpareString in_;            // bytes not yet converted, then room for more
   std::size_t held_ = 0;      // of them, taken so far
   std::size_t searched_ = 0;  // of those, known to hold no byte below 0x40
   std::size_t walked_ = 0;    // of those, read unit by unit: a unit ends there
   std::size_t room_ = 0;
-  std::string out_, scratch_;  // one piece converted, and between a mode's two steps
+  SpareString out_, scratch_;  // one piece converted, and between a mode's two steps
   bool started_ = false;       // the text's start (and a byte-order mark there) is past
   std::size_t converted_ = 0;  // bytes of the text before the next piece
   LostCharacters lost_;
@@ -132,6 +136,9 @@ class PieceConverter {
   bool headDone_ = false;        // the tag step has run: converted bytes pass straight on
   std::string head_;             // converted bytes held for the tag step
   std::deque<Pending> pending_;  // in the order of the text
+  std::size_t inFlight_ = 0;     // the bytes of their texts
+  // Of the pieces in flight, at most: a few pieces of the usual size.
+  static constexpr std::size_t kInFlight = 4 << 20;
 };
 
 }  // namespace orvela

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/interrupted_rewrite.h"
@@ -118,7 +119,16 @@ class CheckAside {
   void Feed(std::string_view piece) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.size() < kWaiting; });
-    queue_.emplace_back(piece);
+    // A buffer the check is done with, so that each piece does not page in fresh memory.
+    std::string copy;
+    if (!doneWith_.empty()) {
+      copy = std::move(doneWith_.back());
+      doneWith_.pop_back();
+    }
+    lock.unlock();
+    copy.assign(piece);
+    lock.lock();
+    queue_.push_back(std::move(copy));
     changed_.notify_all();
   }
   std::optional<std::string> Verdict() {
@@ -146,7 +156,9 @@ class CheckAside {
       changed_.notify_all();
       lock.unlock();
       guard_.Feed(piece);
+      piece.clear();
       lock.lock();
+      doneWith_.push_back(std::move(piece));
     }
   }
 
@@ -154,6 +166,7 @@ class CheckAside {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> queue_;
+  std::vector<std::string> doneWith_;  // read, their buffers kept for the next pieces
   bool done_ = false;
   std::thread thread_;
 };
@@ -221,10 +234,10 @@ class ConvertedText : public NewText {
     limits.pieceSize =
         std::clamp(size_ + 1, std::min<std::size_t>(limits.pieceSize, 64 << 10), limits.pieceSize);
     if (size_ >= kSplitFrom) {
-      // A big file's pieces are converted on the cores the check aside leaves. Each piece in
+      // A big file's pieces are converted on every core, beside the check. Each piece in
       // flight holds a few megabytes: a few at once keep a file's memory small on any number
       // of cores.
-      limits.threads = std::max<std::size_t>(PiecesAtOnce(options_.threads), 2) - (checked ? 1 : 0);
+      limits.threads = PiecesAtOnce(options_.threads);
     }
     PieceConverter converter(conversion, options_.mapping,
                              CharsetRewriteOf(conversion, options_.alterCharsetTag), limits);
