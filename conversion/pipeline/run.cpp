@@ -118,7 +118,8 @@ class CheckAside {
   }
   void Feed(std::string_view piece) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < kWaiting; });
+    changed_.wait(lock,
+                  [this] { return queue_.size() < kWaiting && waitingBytes_ < kWaitingBytes; });
     // A buffer the check is done with, so that each piece does not page in fresh memory.
     std::string copy;
     if (!doneWith_.empty()) {
@@ -128,6 +129,7 @@ class CheckAside {
     lock.unlock();
     copy.assign(piece);
     lock.lock();
+    waitingBytes_ += copy.size();
     queue_.push_back(std::move(copy));
     changed_.notify_all();
   }
@@ -137,7 +139,9 @@ class CheckAside {
   }
 
  private:
-  static constexpr std::size_t kWaiting = 4;
+  // A few pieces of the usual size; of the large ones read where the text had no place to cut,
+  // one.
+  static constexpr std::size_t kWaiting = 4, kWaitingBytes = 4 << 20;
   void Finish() {
     {
       std::lock_guard lock(mutex_);
@@ -153,6 +157,7 @@ class CheckAside {
       if (queue_.empty()) return;
       std::string piece = std::move(queue_.front());
       queue_.pop_front();
+      waitingBytes_ -= piece.size();
       changed_.notify_all();
       lock.unlock();
       guard_.Feed(piece);
@@ -166,6 +171,7 @@ class CheckAside {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> queue_;
+  std::size_t waitingBytes_ = 0;       // in the queue
   std::vector<std::string> doneWith_;  // read, their buffers kept for the next pieces
   bool done_ = false;
   std::thread thread_;
@@ -234,10 +240,10 @@ class ConvertedText : public NewText {
     limits.pieceSize =
         std::clamp(size_ + 1, std::min<std::size_t>(limits.pieceSize, 64 << 10), limits.pieceSize);
     if (size_ >= kSplitFrom) {
-      // A big file's pieces are converted on every core, beside the check. Each piece in
+      // A big file's pieces are converted on the cores the check aside leaves. Each piece in
       // flight holds a few megabytes: a few at once keep a file's memory small on any number
       // of cores.
-      limits.threads = PiecesAtOnce(options_.threads);
+      limits.threads = std::max<std::size_t>(PiecesAtOnce(options_.threads), 2) - (checked ? 1 : 0);
     }
     PieceConverter converter(conversion, options_.mapping,
                              CharsetRewriteOf(conversion, options_.alterCharsetTag), limits);
