@@ -8,7 +8,8 @@ namespace orvela {
 namespace {
 
 // A few buffers a thread (a text's, and those of the pieces it has in flight), none larger
-// than a file converted whole: what is kept stays within what the thread has just used.
+// than a piece held for want of a cut needs: what is kept stays within what the thread has
+// just used.
 constexpr std::size_t kKept = 12;
 constexpr std::size_t kLargest = 8 << 20;
 // Below this, malloc keeps a freed buffer itself.
@@ -36,13 +37,12 @@ SpareString::~SpareString() {
 }
 
 void SpareString::Release() {
-  std::string& self = *this;
   Spares& spares = ThreadSpares();
   if (capacity() >= kSmallest && capacity() <= kLargest && spares.count < kKept) {
-    self.clear();
-    self.swap(spares.kept[spares.count++]);  // the slot held an empty string
+    clear();
+    swap(spares.kept[spares.count++]);  // the slot held an empty string
   }
-  std::string().swap(self);
+  std::string().swap(*this);
 }
 
 }  // namespace orvela

@@ -127,9 +127,8 @@ void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   // A piece holds its text and its conversion twice over or more: pieces grown large for want
   // of a cut are converted one at a time.
   while (!pending_.empty() &&
-         (pending_.size() >= limits_.threads || inFlight_ + piece.size() > kInFlight))
+         (pending_.size() >= limits_.threads || InFlight() + piece.size() > kInFlight))
     DeliverOldest(sink);
-  inFlight_ += piece.size();
   Pending& next = pending_.emplace_back();
   next.text.assign(piece);
   next.mark.assign(mark);
@@ -142,6 +141,12 @@ void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   }
   if (limits_.threads <= 1)
     while (!pending_.empty()) DeliverOldest(sink);
+}
+
+std::size_t PieceConverter::InFlight() const {
+  std::size_t bytes = 0;
+  for (const Pending& piece : pending_) bytes += piece.text.size();
+  return bytes;
 }
 
 PieceConverter::Converted PieceConverter::ConvertAlone(Pending& piece) const {
@@ -167,7 +172,6 @@ void PieceConverter::DeliverOldest(const Sink& sink) {
   }
   if (!done) converted = ConvertAlone(oldest);
   Deliver(oldest.text, oldest.out, converted.lossy, converted.tally, oldest.start, sink);
-  inFlight_ -= oldest.text.size();
   pending_.pop_front();
 }
 
@@ -209,12 +213,13 @@ void PieceConverter::Emit(const Sink& sink) {
 }
 
 void PieceConverter::ReleaseHead(std::size_t end, const Sink& sink) {
-  // A head window of text without line breaks goes whole: it is altered where it is held.
-  std::string rest = head_.substr(end);
-  head_.resize(end);
-  AlterCharsetTagText(*rewrite_, head_);
-  sink(head_);
-  if (!rest.empty()) sink(rest);
+  // The head is altered in a copy of its own, unless it is all that is held (a window without
+  // line breaks, or the text's end).
+  const bool whole = end == head_.size();
+  std::string prefix = whole ? std::move(head_) : head_.substr(0, end);
+  AlterCharsetTagText(*rewrite_, prefix);
+  sink(prefix);
+  if (!whole) sink(std::string_view(head_).substr(end));
   std::string().swap(head_);
   headDone_ = true;
 }

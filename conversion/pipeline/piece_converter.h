@@ -136,8 +136,9 @@ class PieceConverter {
   bool headDone_ = false;        // the tag step has run: converted bytes pass straight on
   std::string head_;             // converted bytes held for the tag step
   std::deque<Pending> pending_;  // in the order of the text
-  std::size_t inFlight_ = 0;     // the bytes of their texts
-  // Of the pieces in flight, at most: a few pieces of the usual size.
+  // The bytes of the pieces in flight, and how many they may hold: a few pieces of the usual
+  // size.
+  std::size_t InFlight() const;
   static constexpr std::size_t kInFlight = 4 << 20;
 };
 

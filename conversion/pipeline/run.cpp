@@ -118,8 +118,7 @@ class CheckAside {
   }
   void Feed(std::string_view piece) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock,
-                  [this] { return queue_.size() < kWaiting && waitingBytes_ < kWaitingBytes; });
+    changed_.wait(lock, [this] { return queue_.size() < kWaiting && Waiting() < kWaitingBytes; });
     // A buffer the check is done with, so that each piece does not page in fresh memory.
     std::string copy;
     if (!doneWith_.empty()) {
@@ -129,7 +128,6 @@ class CheckAside {
     lock.unlock();
     copy.assign(piece);
     lock.lock();
-    waitingBytes_ += copy.size();
     queue_.push_back(std::move(copy));
     changed_.notify_all();
   }
@@ -142,6 +140,12 @@ class CheckAside {
   // A few pieces of the usual size; of the large ones read where the text had no place to cut,
   // one.
   static constexpr std::size_t kWaiting = 4, kWaitingBytes = 4 << 20;
+  // The bytes queued; under the lock.
+  std::size_t Waiting() const {
+    std::size_t bytes = 0;
+    for (const std::string& piece : queue_) bytes += piece.size();
+    return bytes;
+  }
   void Finish() {
     {
       std::lock_guard lock(mutex_);
@@ -157,7 +161,6 @@ class CheckAside {
       if (queue_.empty()) return;
       std::string piece = std::move(queue_.front());
       queue_.pop_front();
-      waitingBytes_ -= piece.size();
       changed_.notify_all();
       lock.unlock();
       guard_.Feed(piece);
@@ -171,7 +174,6 @@ class CheckAside {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> queue_;
-  std::size_t waitingBytes_ = 0;       // in the queue
   std::vector<std::string> doneWith_;  // read, their buffers kept for the next pieces
   bool done_ = false;
   std::thread thread_;
