@@ -171,11 +171,11 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
     // characters among two-byte units), found by its own bytes, the stretch goes to the chain
     // and reaches as far as the key may.
     std::unordered_set<char32_t> lookedForStarts;  // where a key is looked for in the text
-    auto leaveToChain = [&](std::u32string_view key, bool segmenting) {
+    auto leaveToChain = [&](std::u32string_view key, bool segmenting, bool opens = true) {
       std::string form;
       if (!units_.Bytes(key, form)) return;  // never in the text
       chainForms_.push_back(std::move(form));
-      lookedForStarts.insert(key[0]);
+      if (opens) lookedForStarts.insert(key[0]);
       if (segmenting) {
         std::size_t& reach = chainSegmentReach_[key[0]];
         reach = std::max(reach, key.size());
@@ -221,11 +221,15 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
     compiled_ = chain.steps.size() > 1 &&
                 std::all_of(lookedFor.begin(), lookedFor.end(),
                             [&](const auto& f) { return f.second == chain.steps.size() - 1; });
+    // A key of the last step that changes nothing (IdleKeys), met, still hides what follows
+    // from the step: a form's conversion holds only where no such key is longer, nor one
+    // begun before reaches past its start (NoKeyReaches). Where compiled, its forms go into
+    // the trie, converting to what they stand for, but their places are not looked at on the
+    // way: by themselves they change nothing (a user's words kept as they are would else
+    // stop the engine at most characters). Where it has too many forms, NoKeyReaches gives
+    // up where its first may stand.
+    std::vector<std::u32string> idleForms;
     if (compiled_) {
-      // A key of the last step that changes nothing (IdleKeys), met, still hides what
-      // follows from the step: a form's conversion holds only where no such key is longer.
-      // Its forms are looked for too, and convert as compiled to what they stand for; where
-      // it has too many, NoKeyReaches gives up where its first may stand.
       const std::size_t last = chain.steps.size() - 1;
       IdleKeys idle(chain.steps[last]);
       for (const PhraseDictionary* dict : chain.steps[last])
@@ -234,7 +238,7 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
             if (entry.key.size() > 1 && idle(entry))
               KeyForms(
                   entry.key, last, held, inputs,
-                  [&](const std::u32string& form) { lookedFor.emplace_back(form, last); },
+                  [&](const std::u32string& form) { idleForms.push_back(form); },
                   [&](char32_t first) { hiddenOpeners_.insert(first); });
     }
     auto compiledOutput = [&](std::u32string_view form) {
@@ -255,18 +259,20 @@ PhraseEngine<Units>::PhraseEngine(ChainSource source, Units units, bool byCharac
         }
       return output;
     };
-    for (const auto& [key, k] : lookedFor) {
+    auto lookFor = [&](const std::u32string& key, bool opens) {
       if (!units_.Key(key, codes, bytes)) {
-        leaveToChain(key, false);
-        continue;
+        leaveToChain(key, false, opens);
+        return;
       }
       const std::string output = compiledOutput(key);
       firstStepKeys_.Insert(codes, bytes, output);
       lookahead_ = std::max(lookahead_, bytes.size() + 16);
       growth_ = std::max(
           growth_, static_cast<unsigned>((3 * output.size() + bytes.size() - 1) / bytes.size()));
-      lookedForStarts.insert(key[0]);
-    }
+      if (opens) lookedForStarts.insert(key[0]);
+    };
+    for (const auto& [key, k] : lookedFor) lookFor(key, true);
+    for (const std::u32string& form : idleForms) lookFor(form, false);
 
     auto entryOf = [&](std::uint32_t code, char32_t c) {
       if (!held.Has(c)) return units_.Write(code, c);
@@ -425,7 +431,8 @@ bool PhraseEngine<Units>::CompiledHolds(const unsigned char* p, std::size_t leng
 // Whether the last step's scan, from the cut at `hard`, comes to `at` and takes there the
 // looked-for key the trie finds: no key that may match between them reaches past `at`, and
 // none the trie lacks begins at `at`. With compiled forms only the last step has keys there,
-// and the looked-for keys' trie has them all, but for those that change nothing.
+// and the looked-for keys' trie has them all (those that change nothing unmarked in the
+// text), but for keys that change nothing and have too many forms.
 template <class Units>
 bool PhraseEngine<Units>::NoKeyReaches(const unsigned char* hard, const unsigned char* at,
                                        const unsigned char* end) const {
@@ -439,12 +446,10 @@ bool PhraseEngine<Units>::NoKeyReaches(const unsigned char* hard, const unsigned
   for (const unsigned char* q = hard; q < at;) {
     Entry e;
     const unsigned n = UnitAt(table, q, end, &e);
+    // A key that changes nothing may begin at any place that is not clean, unmarked.
     if (e & kNotClean) {
       if (e & kSensitive) return false;
-      if (e & kOpensStepKey) {
-        if (q + firstStepKeys_.LongestMatch(q, end).length > at || ChainFormAt(q, end))
-          return false;
-      }
+      if (q + firstStepKeys_.LongestMatch(q, end).length > at || ChainFormAt(q, end)) return false;
       if (hidden(q)) return false;
     }
     q += n;

@@ -195,13 +195,15 @@ TEST(UserDictionary, AKeptWordLongerThanTheConfigurationsKeyWins) {
 
 // Random texts of the user's words, their replacements, the configuration's keys and their
 // parts, one after another: the engines give the chain's conversion, kept words that change
-// nothing and keys taken as compiled among them.
+// nothing and keys taken as compiled among them. Kept words that change nothing overlap
+// (他人, 人口, 人口多), so which of them the later step meets decides whether it meets 口着.
 TEST(UserDictionary, RandomTextsOfTheWordsAsTheChain) {
-  const std::string words = "甲乙\t軟件包\n丙丁\t口着\n甲丙\t人口\n软件\t软体\n豆干\t豆干\n";
+  const std::string words =
+      "甲乙\t軟件包\n丙丁\t口着\n甲丙\t人口\n软件\t软体\n豆干\t豆干\n乙丙\t他人\n乙丁\t人口多\n";
   const std::vector<std::u32string> pieces = {
-      U"软件", U"包",   U"软",     U"件",   U"口",   U"着",   U"人",
-      U"安装", U"甲乙", U"丙丁",   U"甲丙", U"豆干", U"。",   U"文件",
-      U"程序", U"网络", U"軟件包", U"口着", U"人口", U"头发", U"a"};
+      U"软件", U"包",   U"软",     U"件",   U"口",   U"着",   U"人",   U"他",
+      U"安装", U"甲乙", U"丙丁",   U"甲丙", U"豆干", U"。",   U"文件", U"多",
+      U"程序", U"网络", U"軟件包", U"口着", U"人口", U"头发", U"a",    U"他人"};
   std::mt19937 random(7);
   for (const ChineseConversion* base : {&kS2tw, &kS2twp}) {
     for (ConversionMode mode : {ConversionMode::RbUtf8Sc2Tc, ConversionMode::RbGB2GBK}) {
