@@ -532,12 +532,29 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
   // counting those units again: only for the rare stretch, never on the way.
   const unsigned char* hard = p;
   unsigned char* hardW = w;
-  auto phrase = [&](const typename Trie::Match& m) {
-    std::memcpy(w, m.output, m.outLength <= 8 ? 8 : m.outLength);
+  auto phrase = [&](const typename Trie::Match& m) __attribute__((always_inline)) {
+    // Up to 16 bytes (three hanzi in UTF-8 and the like) in two moves of eight, which
+    // overlap, rather than a call.
+    if (m.outLength <= 8) {
+      std::memcpy(w, m.output, 8);
+    } else if (m.outLength <= 16) {
+      std::memcpy(w, m.output, 8);
+      std::memcpy(w + m.outLength - 8, m.output + m.outLength - 8, 8);
+    } else {
+      std::memcpy(w, m.output, m.outLength);
+    }
     w += m.outLength;
     p += m.length;
     hard = p;
     hardW = w;
+  };
+  // A unit where a looked-for key may begin (a common character, in s2tw 吃 and 林, or
+  // one a user keeps) but, as the filter over their heads says, none does, goes the way
+  // of one where none may: most of them.
+  const typename Trie::HeadFilter stepKeys = firstStepKeys_.Filter();
+  auto plain = [&](Entry e, std::uint64_t eight) __attribute__((always_inline)) {
+    return !(e & kLookBeyond) || (kTracking && (e & kLookBeyond) == kOpensStepKey &&
+                                  !stepKeys.MayMatch(eight) && !ChainFormAt(p, end));
   };
   std::string stretch;
   while (p < end) {
@@ -545,7 +562,7 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
       const std::uint64_t eight = LoadLittle64(p);
       Entry e;
       if (Units::Common(table, eight, &e)) {
-        if (!(e & kLookBeyond)) {
+        if (plain(e, eight)) {
           if (kPhrases && filter.MayMatch(eight)) {
             if (const typename Trie::Match m = segmentation_.Walk(p, end); m.length) {
               phrase(m);
@@ -559,7 +576,7 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
             const std::uint64_t next = LoadLittle64(p);
             Entry f;
             if (!Units::Common(table, next, &f)) break;
-            if ((f & kLookBeyond) || (kPhrases && filter.MayMatch(next))) break;
+            if (!plain(f, next) || (kPhrases && filter.MayMatch(next))) break;
             Units::Put(w, f);
             p += Units::kCommonBytes;
           }
