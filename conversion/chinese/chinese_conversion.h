@@ -2,6 +2,7 @@
 // over text of one encoding.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "conversion/encodings/encoding.h"
@@ -35,8 +36,16 @@ bool ConvertsIn(const Encoding& encoding);
 
 // The conversion over text in `encoding` (one that ConvertsIn). A character comes out as
 // the configuration writes it wherever `fit` (the encoding the text goes on to) holds that
-// form too; else as the by-character table maps it.
+// form too; else as the by-character table maps it. Its engine is read back or built when the
+// step first converts.
 TextStep ChineseStep(const ChineseConversion& conversion, CharMapping mapping,
                      const Encoding& encoding, const Encoding& fit);
+
+// ChineseStep(conversion, mapping, encoding, fit) and then next, the step from encoding to
+// fit, in one pass where next is a byte table that the engine can write through (the
+// result byte for byte the same, "?" counted alike); else nullopt.
+std::optional<TextStep> ChineseStepThrough(const ChineseConversion& conversion, CharMapping mapping,
+                                           const Encoding& encoding, const Encoding& fit,
+                                           const TextStep& next);
 
 }  // namespace orvela

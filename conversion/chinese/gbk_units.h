@@ -1,12 +1,15 @@
 // How the phrase engine reads and writes cp936 text: units of one or two bytes, looked
 // up by the two bytes at hand (entries in ByteTable's form), phrase keys of two-byte
 // units. A character comes out as the chain writes it where the target code page holds
-// that form; else as the by-character table writes the unit.
+// that form; else as the by-character table writes the unit. What is written may go on
+// through a byte table in the same pass (cp936 to cp950): each unit as the table writes
+// it, and a mark byte where it would not write the unit alone.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,16 +26,41 @@ namespace orvela {
 class GbkUnits {
  public:
   // Bits 0-15 the output bytes as TwoBytes, 16 the pair bit, 24-25 the output's length;
-  // the engine's flags from kFlagShift, and six bits of its own from kReachShift.
+  // the engine's flags from kFlagShift, five bits of its own from kReachShift, and kLost.
   using Entry = std::uint32_t;
   static constexpr unsigned kFlagShift = 17;
   static constexpr unsigned kReachShift = 26;
+  static constexpr unsigned kReachField = 31;
+  // The unit's character is lost to "?" in the table written through (see Marks).
+  static constexpr Entry kLost = Entry{1} << 31;
   // Codes: a unit's first byte, and the next one (0 at the end) from bit 8.
   static constexpr std::size_t kCodes = 0x10000;
   // Every key is two two-byte units at least: its first four bytes are filtered.
   static constexpr std::ptrdiff_t kHeadBytes = 4;
   // Where the text goes on to: only cp936, or cp950 too (what is written must fit both).
-  GbkUnits(const ByteTable& byChar, const Encoding& fit);
+  // With then, every unit written goes on through that table from cp936 (see Marks).
+  GbkUnits(const ByteTable& byChar, const Encoding& fit, const ByteTable* then = nullptr);
+
+  // Two bytes that a table never writes, written through it in place of what it would
+  // write otherwise. A character it writes as "?" comes out as `lost`; a unit's entry that
+  // writes one has kLost too, so that the engine notes where the first stands. Where the
+  // table would not write the unit alone as it does reading the whole text after the
+  // engine (bytes that are no character), `unwritten`: text whose output holds that is to
+  // go through the two steps one after the other instead. nullopt where the table leaves
+  // no two bytes above ASCII (which the engine may copy as it stands).
+  struct Marks {
+    unsigned char unwritten, lost;
+  };
+  static std::optional<Marks> MarksOf(const ByteTable& then);
+
+  // Writes the length bytes at p, which are text as it stands, as the units write them.
+  void Keep(unsigned char*& w, const unsigned char* p, std::size_t length) const {
+    if (then_)
+      std::memset(w, marks_.unwritten, length);
+    else
+      std::memcpy(w, p, length);
+    w += length;
+  }
 
   struct Entries {
     PlainArray<Entry> byCode;  // kCodes of them, once filled
@@ -100,7 +128,7 @@ class GbkUnits {
         const std::uint32_t code = a | b << 8;
         const bool pair = Consumed(byChar_, a, b) == 2;
         const char32_t c = CharOf(code);
-        Entry e = byChar_.entry[TwoBytes(a, b)] & ~kPairBit;
+        Entry e = ByTable(code);
         if (c != kNoChar) {
           if (!pair && b > 0) {
             e = single[a];
@@ -145,9 +173,13 @@ class GbkUnits {
   static char32_t CharOf(std::uint32_t code);
   Entry ByTable(std::uint32_t code) const;
   Entry Encode(char32_t c) const;  // 0 when the target lacks c
+  // e's output as then_ writes it; a lost character as an entry (kLost) or in a string.
+  Entry Then(Entry e, bool inString = false) const;
 
   const ByteTable& byChar_;
   bool big5_;
+  const ByteTable* then_;
+  Marks marks_{};
 };
 
 }  // namespace orvela

@@ -512,7 +512,7 @@ const unsigned char* PhraseEngine<Units>::ConvertStretch(const unsigned char* fr
 
 template <class Units>
 template <bool kPhrases, bool kTracking>
-void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
+void PhraseEngine<Units>::Run(std::string_view text, std::string& out, FirstLoss* loss) const {
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
   // Room for every byte's longest output, and for an eight-byte write past the last.
@@ -555,6 +555,15 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
   auto plain = [&](Entry e, std::uint64_t eight) __attribute__((always_inline)) {
     return !(e & kLookBeyond) || (kTracking && (e & kLookBeyond) == kOpensStepKey &&
                                   !stepKeys.MayMatch(eight) && !ChainFormAt(p, end));
+  };
+  // A unit written by its entry, past what the fast path writes: the first that is lost noted.
+  auto put = [&](Entry e, unsigned n) __attribute__((always_inline)) {
+    if ((e & kLost) && loss && !loss->found) {
+      *loss = {true, static_cast<std::size_t>(w - start) - used, {}, std::min(n, 4u)};
+      std::memcpy(loss->unit.data(), p, loss->length);
+    }
+    Units::Put(w, e);
+    p += n;
   };
   std::string stretch;
   while (p < end) {
@@ -609,13 +618,13 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
         if (!OpensSequence(p, end)) {
           // Normalization comes before all else: over the normalized text, from the start.
           out.resize(used);
-          Run<kPhrases, kTracking>(Normalize(text).text, out);
+          if (loss) *loss = {};
+          Run<kPhrases, kTracking>(Normalize(text).text, out, loss);
           return;
         }
         // A sequence is copied whole, a segment of its own; one cut short is characters.
         if (const std::size_t length = SequenceAt(p, end)) {
-          std::memcpy(w, p, length);
-          w += length;
+          units_.Keep(w, p, length);
           p += length;
           hard = p;
           hardW = w;
@@ -634,8 +643,7 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
           m = firstStepKeys_.LongestMatch(p, end);
           const bool chainForm = ChainFormAt(p, end);
           if (!m.length && !chainForm) {
-            Units::Put(w, e);
-            p += n;
+            put(e, n);
             continue;
           }
           if (m.outLength && !chainForm && !(e & kRare) && CompiledHolds(p, m.length, end) &&
@@ -646,6 +654,7 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
         }
         const CutPlace cut = CutBefore(hard, hardW, p, end);
         const std::size_t cutOut = static_cast<std::size_t>(cut.w - start);
+        if (loss && loss->found && loss->at >= cutOut - used) *loss = {};  // written again
         stretch.clear();
         const unsigned char* to = ConvertStretch(cut.at, p, cut.need, end, stretch);
         const std::size_t need =
@@ -661,8 +670,7 @@ void PhraseEngine<Units>::Run(std::string_view text, std::string& out) const {
         continue;
       }
     }
-    Units::Put(w, e);
-    p += n;
+    put(e, n);
     if (asciiCuts && p[-1] < 0x40 && p[-1] != '-' && n == 1) {
       hard = p;
       hardW = w;
@@ -812,11 +820,33 @@ typename PhraseEngine<Units>::Normalized PhraseEngine<Units>::Normalize(
 template <class Units>
 void PhraseEngine<Units>::Apply(std::string_view text, std::string& out) const {
   if (tracking_)
-    Run<true, true>(text, out);
+    Run<true, true>(text, out, nullptr);
   else if (phrases_)
-    Run<true, false>(text, out);
+    Run<true, false>(text, out, nullptr);
   else
-    Run<false, false>(text, out);
+    Run<false, false>(text, out, nullptr);
+}
+
+template <class Units>
+void PhraseEngine<Units>::Apply(std::string_view text, std::string& out, FirstLoss& loss) const {
+  loss = {};
+  if (tracking_)
+    Run<true, true>(text, out, &loss);
+  else if (phrases_)
+    Run<true, false>(text, out, &loss);
+  else
+    Run<false, false>(text, out, &loss);
+}
+
+template <class Units>
+std::string PhraseEngine<Units>::WrittenAlone(std::string_view unit) const {
+  auto p = reinterpret_cast<const unsigned char*>(unit.data());
+  Entry e;
+  Units::Next(entries_, Units::Table(entries_), p, p + unit.size(), &e);
+  unsigned char bytes[16];
+  unsigned char* w = bytes;
+  Units::Put(w, e);
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(w - bytes));
 }
 
 template class PhraseEngine<GbkUnits>;

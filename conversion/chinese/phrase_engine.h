@@ -50,6 +50,18 @@ class PhraseEngine {
 
   // Appends the conversion of text to out.
   void Apply(std::string_view text, std::string& out) const;
+  // The first unit written by its entry as a character lost (Units' kLost): where its output
+  // begins in out, and the unit's bytes.
+  struct FirstLoss {
+    bool found = false;
+    std::size_t at = 0;
+    std::array<unsigned char, 4> unit = {};
+    unsigned length = 0;
+  };
+  void Apply(std::string_view text, std::string& out, FirstLoss& loss) const;
+  // What the entry of the unit (its bytes) writes: the unit converted alone, as between
+  // phrases.
+  std::string WrittenAlone(std::string_view unit) const;
   // Where text, which begins at such a place, may be cut so that its two parts convert to
   // the bytes of the whole whatever follows it: the end of the last such place, 0 when
   // there is none. Places whose conversion the bytes after text could still change (a
@@ -69,9 +81,10 @@ class PhraseEngine {
   // A description sequence may begin here, or normalization changes the character: both
   // rare, and told apart when met.
   static constexpr Entry kRare = Flag(6);
+  static constexpr Entry kLost = Units::kLost;
   // What must be looked at before the entry's output is written: besides a phrase, and
   // then besides the filter's word on a phrase.
-  static constexpr Entry kLookBeyond = kSensitive | kOpensStepKey | kInvalid | kRare;
+  static constexpr Entry kLookBeyond = kSensitive | kOpensStepKey | kInvalid | kRare | kLost;
   static constexpr Entry kLook = kOpensPhrase | kLookBeyond;
 
   PhraseEngine(ChainSource chain, Units units, bool byCharacter);
@@ -92,7 +105,7 @@ class PhraseEngine {
                                       unsigned need, const unsigned char* end,
                                       std::string& out) const;
   template <bool kPhrases, bool kTracking>
-  void Run(std::string_view text, std::string& out) const;
+  void Run(std::string_view text, std::string& out, FirstLoss* loss) const;
   struct CutPlace {
     const unsigned char* at;
     unsigned char* w;
@@ -103,7 +116,7 @@ class PhraseEngine {
   // How many units past one of entry e a key that begins there may reach: its own reach, kept
   // in the entry's bits from Units::kReachShift (plus one; 0 where unknown), else the whole
   // cut distance.
-  static constexpr unsigned kReachField = 63;
+  static constexpr unsigned kReachField = Units::kReachField;
   unsigned ReachOf(Entry e) const {
     const auto known = static_cast<unsigned>(e >> Units::kReachShift & kReachField);
     return known ? known - 1 : cutDistance_;

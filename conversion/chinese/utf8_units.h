@@ -27,6 +27,8 @@ class Utf8Units {
   using Entry = std::uint64_t;
   static constexpr unsigned kFlagShift = 40;
   static constexpr unsigned kReachShift = 48;
+  static constexpr unsigned kReachField = 63;
+  static constexpr Entry kLost = 0;  // no character is lost writing UTF-8
   static constexpr std::size_t kCodes = 0x110000;
   // Two hanzi: a key that is shorter leaves the head filter off.
   static constexpr std::ptrdiff_t kHeadBytes = 6;
@@ -56,6 +58,11 @@ class Utf8Units {
     const auto bytes = static_cast<std::uint32_t>(e);
     std::memcpy(w, &bytes, 4);
     w += OutLength(e);
+  }
+  // Writes the length bytes at p, which are text as it stands.
+  static void Keep(unsigned char*& w, const unsigned char* p, std::size_t length) {
+    std::memcpy(w, p, length);
+    w += length;
   }
 
   // The common unit (a three-byte character) at the text whose first eight bytes are

@@ -39,9 +39,16 @@ std::vector<TextStep> Steps(const Conversion& conversion, CharMapping mapping) {
 }
 }  // namespace
 
-// Two byte tables in a row become one where they compose, so that the text is read once.
+// Two byte tables in a row become one where they compose, and so does a phrase step in the
+// source encoding and the byte table after it, so that the text is read once.
 ModeSteps::ModeSteps(const Conversion& conversion, CharMapping mapping)
     : source_(*conversion.source), unfused_(Steps(conversion, mapping)) {
+  if (conversion.chinese && ConvertsIn(source_) && unfused_.size() == 2)
+    if (std::optional<TextStep> both = ChineseStepThrough(*conversion.chinese, mapping, source_,
+                                                          *conversion.target, unfused_[1])) {
+      steps_.push_back(std::move(*both));
+      return;
+    }
   for (const TextStep& step : unfused_) {
     if (!steps_.empty() && steps_.back().table && step.table) {
       if (std::unique_ptr<ByteTable> both = Compose(*steps_.back().table, *step.table)) {

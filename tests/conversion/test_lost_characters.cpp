@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/chinese/chinese_conversion.h"
+#include "conversion/chinese/chinese_variants.h"
 #include "conversion/detect/encoding_guard.h"
 #include "conversion/encodings/codepage_chars.h"
 #include "conversion/pipeline/mode_steps.h"
@@ -97,6 +99,41 @@ TEST(LostCharacters, EachModeCountsTheCharactersTheTargetLacks) {
     EXPECT_EQ(got.count, c.expected.count);
     EXPECT_EQ(got.first, c.expected.first);
     EXPECT_EQ(got.line, c.expected.line);
+  }
+}
+
+// A phrase conversion in cp936 followed by a byte table is done in one pass where it can:
+// the bytes and the tally are those of the two steps one after the other, whether the first
+// character lost stands alone or inside a phrase, and around bytes that are no character
+// or a description sequence, which the one pass leaves to the two steps.
+TEST(LostCharacters, OnePassWritesAndCountsAsTheTwoSteps) {
+  const std::string texts[] = {
+      Gbk("没有失去的字。\n"),
+      Gbk("第一行\nゴ在第二行，是煅炼豪杰\n"),
+      Gbk("横逆困穷，\n是煅炼豪杰的一副炉锤，ゴ\n"),
+      Gbk("前") + "\x81\n" + Gbk("ゴ后\n"),
+      Gbk("⿰氵青和ゴ\n傈"),
+      Gbk("ゴ\n\n煅炼") + "\x81",
+  };
+  for (const ChineseConversion* variant : VariantsOf(true)) {
+    const Conversion conversion =
+        Composed(&Cp936Descriptor(), variant, Cp950Descriptor());  // gb2big5's way
+    const TextStep chinese =
+        ChineseStep(*variant, CharMapping::kPhrases, Cp936Descriptor(), Cp950Descriptor());
+    const TextStep table = TranscodeStep(Cp936Descriptor(), Cp950Descriptor());
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(variant->config) + " " + text);
+      std::string between, want;
+      LossTally wanted;
+      chinese.append(text, between);
+      table.tallying(between, want, wanted);
+      LossTally tally;
+      EXPECT_EQ(ApplyConversion(conversion, text, CharMapping::kPhrases, &tally), want);
+      EXPECT_EQ(tally.count, wanted.count);
+      EXPECT_EQ(tally.first, wanted.first);
+      EXPECT_EQ(tally.breaksBefore, wanted.breaksBefore);
+      EXPECT_EQ(ApplyConversion(conversion, text, CharMapping::kPhrases), want);
+    }
   }
 }
 
