@@ -234,7 +234,8 @@ std::optional<MadeNewFile> MakeNewFile(const FileAt& file, int readFd, NewText& 
 }
 
 // Puts the new file made under the file's name.
-void PublishNewFile(const FileAt& file, int writeFd, MadeNewFile& made, const std::string& shown) {
+void PublishNewFile(const FileAt& file, int writeFd, MadeNewFile& made, const std::string& shown,
+                    FolderFlushes* later) {
   const int folder = file.folder.get();
   NewFile& temp = made.temp;
   const std::string& tempName = made.tempName;
@@ -265,7 +266,10 @@ void PublishNewFile(const FileAt& file, int writeFd, MadeNewFile& made, const st
     throw;
   }
   temp.named = false;
-  SyncFolder(folder);
+  if (later)
+    later->Add(folder);
+  else
+    SyncFolder(folder);
 }
 
 // A complete, flushed copy of the original and the record of the rewrite, under names that the
@@ -635,14 +639,14 @@ PreparedRewrite::PreparedRewrite(const FileAt& file, NewText& text, const std::s
 
 PreparedRewrite::~PreparedRewrite() = default;
 
-std::optional<std::string> PreparedRewrite::Publish() {
+std::optional<std::string> PreparedRewrite::Publish(FolderFlushes* later) {
   State& s = *state_;
   if (s.published) throw std::logic_error("a rewrite published twice");
   s.published = true;
   if (s.failure) std::rethrow_exception(s.failure);
   if (s.decided) return s.keep;
   if (s.made) {
-    PublishNewFile(s.file, s.writeFd.get(), *s.made, s.shown);
+    PublishNewFile(s.file, s.writeFd.get(), *s.made, s.shown, later);
     s.made.reset();
     return std::nullopt;
   }
@@ -654,7 +658,8 @@ std::optional<std::string> SafeRewrite(const FileAt& file, NewText& text,
   return PreparedRewrite(file, text, shownPath).Publish();
 }
 
-void SafeRewrite(const FileAt& file, std::string_view bytes, const std::string& shownPath) {
+void SafeRewrite(const FileAt& file, std::string_view bytes, const std::string& shownPath,
+                 FolderFlushes* later) {
   struct Bytes : NewText {
     std::string_view bytes;
     std::optional<std::string> Make(int, const Put& put) override {
@@ -663,7 +668,7 @@ void SafeRewrite(const FileAt& file, std::string_view bytes, const std::string& 
     }
   } text;
   text.bytes = bytes;
-  SafeRewrite(file, text, shownPath);
+  PreparedRewrite(file, text, shownPath).Publish(later);
 }
 
 void SaveFile(const std::string& path, std::string_view bytes) {

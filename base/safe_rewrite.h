@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/file_reasons.h"
+#include "base/folder_flushes.h"
 #include "base/whole_file.h"
 
 namespace orvela {
@@ -31,7 +32,9 @@ namespace orvela {
 //   flushed (see ResumeInterruptedRewrite).
 // Throws CannotCreateFile(shownPath, reason) when the file may not be written or writing
 // fails (a full disk); the file then keeps its old content and no new file is left.
-void SafeRewrite(const FileAt& file, std::string_view bytes, const std::string& shownPath);
+// With later, the folder's new name is flushed there, not before SafeRewrite returns.
+void SafeRewrite(const FileAt& file, std::string_view bytes, const std::string& shownPath,
+                 FolderFlushes* later = nullptr);
 
 // The new text of a file, made in pieces from its old text.
 class NewText {
@@ -70,7 +73,8 @@ class PreparedRewrite {
   ~PreparedRewrite();
   PreparedRewrite(const PreparedRewrite&) = delete;
   PreparedRewrite& operator=(const PreparedRewrite&) = delete;
-  std::optional<std::string> Publish();  // once
+  // Once. With later, the folder's new name is flushed there, not before Publish returns.
+  std::optional<std::string> Publish(FolderFlushes* later = nullptr);
 
  private:
   struct State;

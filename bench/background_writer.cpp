@@ -37,6 +37,11 @@ void BackgroundWriter::Wait() {
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
+void BackgroundWriter::Finish() {
+  Wait();
+  flushes_.Flush();  // the writing thread is idle, waiting for a job
+}
+
 std::vector<BackgroundWriter::Unwritten> BackgroundWriter::TakeUnwritten() {
   std::lock_guard lock(mutex_);
   return std::exchange(unwritten_, {});
@@ -60,7 +65,7 @@ void BackgroundWriter::Serve() {
     std::exception_ptr failure;
     std::optional<Unwritten> unwritten;
     try {
-      SafeRewrite(job->at, job->bytes, job->path);
+      SafeRewrite(job->at, job->bytes, job->path, &flushes_);
     } catch (const ReplacedOrChanged& e) {
       unwritten = Unwritten{job->index, job->path, e.what()};
     } catch (...) {

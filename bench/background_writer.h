@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/folder_flushes.h"
 #include "base/whole_file.h"
 
 namespace orvela {
@@ -36,6 +37,9 @@ class BackgroundWriter {
   // Rewrites the file `at` describes (as read) with bytes; path names it in messages.
   void Start(std::size_t index, std::string path, FileAt at, std::string bytes);
   void Wait();  // throws what the rewrite threw, but for a file found replaced or changed
+  // Wait, and then the folders' new names flushed: they are flushed a few folders at a time,
+  // as a run does, not once a file.
+  void Finish();
   // The files found replaced or changed, once Wait() has returned.
   std::vector<Unwritten> TakeUnwritten();
 
@@ -56,6 +60,7 @@ class BackgroundWriter {
   bool quit_ = false;
   std::exception_ptr failure_;  // of the last job
   std::vector<Unwritten> unwritten_;
+  FolderFlushes flushes_;  // used by the writing thread
   std::thread thread_;
 
   bool pending_ = false;  // the caller's side only

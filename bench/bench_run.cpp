@@ -94,7 +94,7 @@ void RunMeasurement() {
         WholeFile file = ReadWholeFile(paths[i]);
         writer.Start(i, paths[i], std::move(file.at), std::move(*file.bytes));
       }
-      writer.Wait();
+      writer.Finish();
     });
     Lay(paths, contents);
     double orvela = Seconds([&] { RunConversion(paths, ConversionMode::RbGB2Big5, {}); });

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/folder_flushes.h"
 #include "base/interrupted_rewrite.h"
 #include "base/safe_rewrite.h"
 #include "base/whole_file.h"
@@ -545,6 +546,9 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
   auto admit = [&] {
     while (pool && opened < paths.size() && jobs.size() < ahead) pool->Add(open());
   };
+  // The folders' new names are flushed a few folders at a time and before the run ends, not
+  // once a file: a tree's files come folder by folder.
+  FolderFlushes flushes;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
     if (options.stop && options.stop->load()) {
@@ -588,7 +592,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
       ConvertedText& text = *job.text;
       try {
         if (job.failure) std::rethrow_exception(job.failure);
-        why = options.dryRun ? job.why : job.prepared->Publish();
+        why = options.dryRun ? job.why : job.prepared->Publish(&flushes);
         lost = text.Lost();
         found = text.Found();
         outcome.source = text.Source();
@@ -633,6 +637,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     if (options.fileDone) options.fileDone(outcome);
     report.files.push_back(std::move(outcome));
   }
+  flushes.Flush();
   return report;
 }
 
