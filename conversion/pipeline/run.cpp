@@ -180,11 +180,6 @@ class CheckAside {
   std::thread thread_;
 };
 
-// The threads a run may use: as asked, else one per core.
-std::size_t Cores(const RunOptions& options) {
-  return options.threads ? options.threads : std::thread::hardware_concurrency();
-}
-
 // Files from this size on are checked aside, and their pieces converted on every core; for
 // smaller ones a thread costs more than it saves.
 constexpr std::size_t kCheckAsideFrom = 8 << 20;
@@ -480,8 +475,11 @@ std::string ResumedNote(Resumed resumed, FileStatus status, bool dryRun) {
   return {};
 }
 
+// Unless asked for a number, two a core: a thread waits for its new file to reach the disk a
+// good part of the time, and the other keeps the core busy meanwhile.
 std::size_t ThreadsFor(const RunOptions& options, std::size_t files) {
-  std::size_t threads = Cores(options);
+  const std::size_t threads =
+      options.threads ? options.threads : 2 * std::size_t{std::thread::hardware_concurrency()};
   return std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(files, 1));
 }
 
