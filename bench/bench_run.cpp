@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/folder_flushes.h"
+#include "base/safe_rewrite.h"
 #include "base/whole_file.h"
 #include "bench/background_writer.h"
 #include "bench/corpus.h"
@@ -56,6 +59,29 @@ void Lay(const std::vector<std::string>& paths, const std::vector<std::string>& 
   ::sync();  // neither side pays for the other's write-back
 }
 
+// Beside the floor: each file read and crash-safely rewritten unchanged on as many threads as a
+// run uses, each flushing its folders as a run does; unlike the run, files are put in place in
+// any order and nothing is converted.
+void RewriteUnchanged(const std::vector<std::string>& paths) {
+  std::atomic<std::size_t> next = 0;
+  std::atomic<bool> failed = false;
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < 2 * std::thread::hardware_concurrency(); ++t)
+    threads.emplace_back([&] {
+      FolderFlushes flushes;
+      for (std::size_t i; (i = next++) < paths.size();) {
+        WholeFile file = ReadWholeFile(paths[i]);
+        if (!file.bytes) {
+          failed = true;
+          continue;
+        }
+        SafeRewrite(file.at, *file.bytes, paths[i], &flushes);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  if (failed) std::puts("run: the floor could not read every file");
+}
+
 template <class F>
 double Seconds(F&& f) {
   auto start = std::chrono::steady_clock::now();
@@ -82,12 +108,12 @@ void RunMeasurement() {
   // Each round times the floor and the run back to back; the round with the median ratio is
   // reported, so that a burst of other disk traffic during one round does not decide it.
   struct Round {
-    double orvela, floor, one;
+    double orvela, floor, one, parallel;
   };
   std::vector<Round> rounds;
   for (int round = 0; round < kRounds; ++round) {
     Lay(paths, contents);
-    // The run's own reading and writing, with the same overlap of the two.
+    // The run's own reading and writing, with a writer beside the reader.
     double floor = Seconds([&] {
       BackgroundWriter writer;
       for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -97,11 +123,13 @@ void RunMeasurement() {
       writer.Finish();
     });
     Lay(paths, contents);
+    const double parallel = Seconds([&] { RewriteUnchanged(paths); });
+    Lay(paths, contents);
     double orvela = Seconds([&] { RunConversion(paths, ConversionMode::RbGB2Big5, {}); });
     // The same on one thread, for what the cores give.
     Lay(paths, contents);
     double one = Seconds([&] { RunConversion(paths, ConversionMode::RbGB2Big5, {.threads = 1}); });
-    rounds.push_back({orvela, floor, one});
+    rounds.push_back({orvela, floor, one, parallel});
   }
   std::sort(rounds.begin(), rounds.end(),
             [](const Round& a, const Round& b) { return a.orvela / a.floor < b.orvela / b.floor; });
@@ -111,6 +139,9 @@ void RunMeasurement() {
               median.orvela / median.floor);
   std::printf("  (%zu files, %.1f MB, median of %d rounds; on one thread %.3f s, ratio %.2f)\n",
               paths.size(), bytes / 1048576.0, kRounds, median.one, median.one / median.floor);
+  std::printf("  (rewritten unchanged on %u threads in any order: %.3f s, ratio %.2f)\n",
+              2 * std::thread::hardware_concurrency(), median.parallel,
+              median.orvela / median.parallel);
 }
 
 // A tree of many small files on one thread and on every core: the speed-up the cores give.

@@ -436,6 +436,50 @@ class MakerPool {
   std::vector<std::thread> threads_;
 };
 
+// Destroys finished jobs on a thread of its own: closing the last descriptor of a file replaced
+// frees its blocks, which would otherwise hold up the thread that puts the next files in place.
+// At most a few wait, so that their descriptors stay few.
+class JobDropper {
+ public:
+  JobDropper() : thread_([this] { Serve(); }) {}
+  ~JobDropper() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  void Drop(std::unique_ptr<Job> job) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kWaiting; });
+    queue_.push_back(std::move(job));
+    changed_.notify_all();
+  }
+
+ private:
+  static constexpr std::size_t kWaiting = 16;
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      std::unique_ptr<Job> job = std::move(queue_.front());
+      queue_.pop_front();
+      changed_.notify_all();
+      lock.unlock();
+      job.reset();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Job>> queue_;
+  bool closing_ = false;
+  std::thread thread_;
+};
+
 // Brings to an end a rewrite of the job's file that was interrupted, as the file is opened, in
 // list order (files made ahead of the one being finished included): the file is then complete,
 // and the rest of the run sees it as it now is. A preview only judges, and reads a half-written
@@ -519,10 +563,10 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     options.progress(progress);
   };
   // Opens the next file in list order: the checks of identity run here, in order.
-  std::deque<Job> jobs;  // opened and not yet finished, in list order
+  std::deque<std::unique_ptr<Job>> jobs;  // opened and not yet finished, in list order
   std::size_t opened = 0;
   auto open = [&]() -> Job& {
-    Job& job = jobs.emplace_back();
+    Job& job = *jobs.emplace_back(std::make_unique<Job>());
     job.path = paths[opened++];
     job.file = OpenListedFile(job.path, refuse);
     if (job.file.fd.valid()) {
@@ -538,8 +582,12 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     }
     return job;
   };
-  std::optional<MakerPool> pool;  // after jobs: destroyed, and joined, before them
-  if (!serial) pool.emplace(threads, options);
+  std::optional<JobDropper> dropper;  // after jobs: done with them before they go
+  std::optional<MakerPool> pool;      // after jobs: destroyed, and joined, before them
+  if (!serial) {
+    dropper.emplace();
+    pool.emplace(threads, options);
+  }
   const std::size_t ahead = 2 * threads;  // files made ahead of the one being finished
   auto admit = [&] {
     while (pool && opened < paths.size() && jobs.size() < ahead) pool->Add(open());
@@ -565,7 +613,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
       MakeJob(open(), options);
     } else {
       admit();
-      Job& next = jobs.front();
+      Job& next = *jobs.front();
       std::function<void()> tick;
       if (options.progress)
         tick = [&] {
@@ -574,7 +622,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
         };
       pool->Wait(next, tick);
     }
-    Job& job = jobs.front();
+    Job& job = *jobs.front();
     std::optional<std::string> why, lost;
     std::optional<Detection> found;
     FileOutcome outcome;
@@ -612,6 +660,7 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     }
     if (job.file.fd.valid()) met.Done(job.file.at);
     const Resumed resumed = job.resumed;
+    if (dropper) dropper->Drop(std::move(jobs.front()));
     jobs.pop_front();  // job is gone from here on
     if (options.progress) before += sizes[i];
     if (why && !why->empty()) {
