@@ -519,11 +519,13 @@ std::string ResumedNote(Resumed resumed, FileStatus status, bool dryRun) {
   return {};
 }
 
-// Unless asked for a number, two a core: a thread waits for its new file to reach the disk a
-// good part of the time, and the other keeps the core busy meanwhile.
+// Unless asked for a number, one a core and up to four more: a thread waits for its new file to
+// reach the disk a good part of the time, and another keeps the core busy meanwhile. A few
+// suffice for that, and each may hold a big file's pieces.
 std::size_t ThreadsFor(const RunOptions& options, std::size_t files) {
+  const std::size_t cores = std::thread::hardware_concurrency();
   const std::size_t threads =
-      options.threads ? options.threads : 2 * std::size_t{std::thread::hardware_concurrency()};
+      options.threads ? options.threads : cores + std::min<std::size_t>(cores, 4);
   return std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(files, 1));
 }
 

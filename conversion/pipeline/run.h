@@ -94,8 +94,8 @@ struct RunOptions {
   bool dryRun = false;
   // A file rewritten keeps its access and modification times.
   bool keepTime = false;
-  // Threads that read, check and convert files ahead of the one being finished; 0 for two
-  // per core. Files are still put in place one at a time, in list order.
+  // Threads that read, check and convert files ahead of the one being finished; 0 for one per
+  // core and up to four more. Files are still put in place one at a time, in list order.
   std::size_t threads = 0;
   // Called as each file is done, in list order, on the run's thread.
   std::function<void(const FileOutcome&)> fileDone = {};
