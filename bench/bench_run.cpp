@@ -66,7 +66,7 @@ void RewriteUnchanged(const std::vector<std::string>& paths) {
   std::atomic<std::size_t> next = 0;
   std::atomic<bool> failed = false;
   std::vector<std::thread> threads;
-  for (unsigned t = 0; t < 2 * std::thread::hardware_concurrency(); ++t)
+  for (std::size_t t = 0; t < DefaultRunThreads(); ++t)
     threads.emplace_back([&] {
       FolderFlushes flushes;
       for (std::size_t i; (i = next++) < paths.size();) {
@@ -139,9 +139,8 @@ void RunMeasurement() {
               median.orvela / median.floor);
   std::printf("  (%zu files, %.1f MB, median of %d rounds; on one thread %.3f s, ratio %.2f)\n",
               paths.size(), bytes / 1048576.0, kRounds, median.one, median.one / median.floor);
-  std::printf("  (rewritten unchanged on %u threads in any order: %.3f s, ratio %.2f)\n",
-              2 * std::thread::hardware_concurrency(), median.parallel,
-              median.orvela / median.parallel);
+  std::printf("  (rewritten unchanged on %zu threads in any order: %.3f s, ratio %.2f)\n",
+              DefaultRunThreads(), median.parallel, median.orvela / median.parallel);
 }
 
 // A tree of many small files on one thread and on every core: the speed-up the cores give.

@@ -519,17 +519,20 @@ std::string ResumedNote(Resumed resumed, FileStatus status, bool dryRun) {
   return {};
 }
 
-// Unless asked for a number, one a core and up to four more: a thread waits for its new file to
-// reach the disk a good part of the time, and another keeps the core busy meanwhile. A few
-// suffice for that, and each may hold a big file's pieces.
 std::size_t ThreadsFor(const RunOptions& options, std::size_t files) {
-  const std::size_t cores = std::thread::hardware_concurrency();
-  const std::size_t threads =
-      options.threads ? options.threads : cores + std::min<std::size_t>(cores, 4);
+  const std::size_t threads = options.threads ? options.threads : DefaultRunThreads();
   return std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(files, 1));
 }
 
 }  // namespace
+
+// One a core and up to four more: a thread waits for its new file to reach the disk a good part
+// of the time, and another keeps the core busy meanwhile. A few suffice for that, and each may
+// hold a big file's pieces.
+std::size_t DefaultRunThreads() {
+  const std::size_t cores = std::thread::hardware_concurrency();
+  return cores + std::min<std::size_t>(cores, 4);
+}
 
 RunReport RunConversion(const std::vector<std::string>& paths, const Conversion& conversion,
                         const RunOptions& options) {

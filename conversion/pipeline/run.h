@@ -94,12 +94,15 @@ struct RunOptions {
   bool dryRun = false;
   // A file rewritten keeps its access and modification times.
   bool keepTime = false;
-  // Threads that read, check and convert files ahead of the one being finished; 0 for one per
-  // core and up to four more. Files are still put in place one at a time, in list order.
+  // Threads that read, check and convert files ahead of the one being finished; 0 for
+  // DefaultRunThreads(). Files are still put in place one at a time, in list order.
   std::size_t threads = 0;
   // Called as each file is done, in list order, on the run's thread.
   std::function<void(const FileOutcome&)> fileDone = {};
 };
+
+// The threads a run uses unless asked for a number: one a core and up to four more.
+std::size_t DefaultRunThreads();
 
 // Converts every path in order, in place, each file at most once, in pieces of bounded size;
 // files ahead are read and converted into new files on other threads meanwhile, and each is put
