@@ -17,15 +17,16 @@ FolderFlushes::~FolderFlushes() {
 void FolderFlushes::Add(int folder) {
   struct stat st;
   if (::fstat(folder, &st) != 0) return SyncFolder(folder);
-  for (Waiting& w : waiting_)
+  for (const Waiting& w : waiting_)
     if (w.dev == st.st_dev && (w.whole || w.ino == st.st_ino)) return;
   if (waiting_.size() == kHeld) {
     // A tree's files may come from more folders in turn than are held: one flush of their
-    // file system serves them all, however many there are.
+    // file system serves them all, however many there are, and the folders held in it.
     const auto same = std::find_if(waiting_.begin(), waiting_.end(),
                                    [&](const Waiting& w) { return w.dev == st.st_dev; });
     if (same != waiting_.end()) {
       same->whole = true;
+      std::erase_if(waiting_, [&](const Waiting& w) { return w.dev == st.st_dev && !w.whole; });
       return;
     }
     Flush();
@@ -36,14 +37,7 @@ void FolderFlushes::Add(int folder) {
 }
 
 void FolderFlushes::Flush() {
-  for (const Waiting& w : waiting_) {
-    const bool whole = std::any_of(waiting_.begin(), waiting_.end(),
-                                   [&](const Waiting& o) { return o.dev == w.dev && o.whole; });
-    if (!whole)
-      ::fsync(w.fd.get());
-    else if (w.whole)
-      ::syncfs(w.fd.get());
-  }
+  for (const Waiting& w : waiting_) w.whole ? ::syncfs(w.fd.get()) : ::fsync(w.fd.get());
   waiting_.clear();
 }
 

@@ -29,7 +29,7 @@ class FolderFlushes {
     dev_t dev;
     ino_t ino;
     UniqueFd fd;
-    bool whole;  // its whole file system is flushed: more of its folders wait than are held
+    bool whole;  // its whole file system is flushed (the only folder held in it)
   };
   // Folders held open at once; past them, their file system is flushed whole, once.
   static constexpr std::size_t kHeld = 16;

@@ -197,17 +197,17 @@ std::optional<TextStep> ChineseStepThrough(const ChineseConversion& conversion, 
         out[i] = '?';
         ++lost;
       }
-      if (tally && tally->count > 0) {
-        tally->count += lost;
-      } else if (tally) {
+      if (!tally) return true;
+      if (tally->count == 0) {
         const std::string unit = alone->Get().codePage->WrittenAlone(
             std::string_view(reinterpret_cast<const char*>(loss.unit.data()), loss.length));
         const auto u = reinterpret_cast<const unsigned char*>(unit.data());
         tally->Add(chars->decode[TwoBytes(u[0], unit.size() > 1 ? u[1] : 0)],
                    static_cast<std::size_t>(
                        std::count(out.begin() + at, out.begin() + at + firstLost, '\n')));
-        tally->count += lost - 1;
+        --lost;
       }
+      tally->count += lost;
       return true;
     }
     out.resize(at);

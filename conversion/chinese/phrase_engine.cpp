@@ -819,12 +819,8 @@ typename PhraseEngine<Units>::Normalized PhraseEngine<Units>::Normalize(
 
 template <class Units>
 void PhraseEngine<Units>::Apply(std::string_view text, std::string& out) const {
-  if (tracking_)
-    Run<true, true>(text, out, nullptr);
-  else if (phrases_)
-    Run<true, false>(text, out, nullptr);
-  else
-    Run<false, false>(text, out, nullptr);
+  FirstLoss none;  // noted only by units that write through a table
+  Apply(text, out, none);
 }
 
 template <class Units>

@@ -134,8 +134,8 @@ std::size_t ModeSteps::LastCut(std::string_view text) const {
   std::size_t k = 0;
   while (k < unfused_.size() && !unfused_[k].cut) ++k;
   if (k == unfused_.size()) return text.size();
-  // A step done in one pass with the next cuts where its first does, with an engine at hand.
-  if (k == 0) return (steps_.front().cut ? steps_.front() : unfused_[0]).cut(text);
+  // The first step as run (alone, or in one pass with the next) cuts where it alone would.
+  if (k == 0) return steps_.front().cut(text);
   const std::size_t cut = unfused_[k].cut(Through(k, text));
   auto p = reinterpret_cast<const unsigned char*>(text.data());
   const auto end = p + text.size();
