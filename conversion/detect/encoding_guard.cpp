@@ -1,7 +1,5 @@
 #include "conversion/detect/encoding_guard.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -16,6 +14,7 @@
 
 #include "conversion/detect/detector.h"
 #include "conversion/detect/text_evidence.h"
+#include "conversion/detect/utf8_scan.h"
 #include "conversion/encodings/byte_count.h"
 #include "conversion/encodings/byte_table.h"
 #include "conversion/encodings/codepage_chars.h"
@@ -53,35 +52,6 @@ std::optional<std::string> ByteOrderMark(std::string_view text) {
 
 double Ratio(const HanziScore& score) {
   return score.hanzi ? static_cast<double>(score.common) / score.hanzi : 0;
-}
-
-bool AsciiLetter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// Where the characters of real UTF-8 text lie when they take three bytes: general
-// punctuation and symbols, CJK, Hangul, compatibility and full-width forms.
-// Every range is whole blocks of sixteen: one bit a block, read on each character.
-constexpr std::array<std::uint64_t, 64> kCommonBlocks = [] {
-  std::array<std::uint64_t, 64> bits{};
-  constexpr std::pair<unsigned, unsigned> kRanges[] = {{0x2000, 0x2BFF}, {0x2E80, 0x9FFF},
-                                                       {0xAC00, 0xD7AF}, {0xF900, 0xFAFF},
-                                                       {0xFE30, 0xFE4F}, {0xFF00, 0xFFEF}};
-  for (const auto& [from, to] : kRanges)
-    for (unsigned block = from >> 4; block <= to >> 4; ++block)
-      bits[block >> 6] |= std::uint64_t{1} << (block & 63);
-  return bits;
-}();
-inline bool CommonThreeByte(UChar32 c) {
-  const auto block = static_cast<unsigned>(c) >> 4 & 0xFFF;
-  return kCommonBlocks[block >> 6] >> (block & 63) & 1;
-}
-
-// How many of the bytes at p (n of them, n >= 8) lead below 0x80.
-unsigned AsciiRun(const unsigned char* p) {
-  std::uint64_t eight;
-  std::memcpy(&eight, p, 8);
-  return LeadingAscii(eight);
 }
 
 // How many of the first `ascii` bytes of eight are line breaks.
@@ -365,94 +335,6 @@ struct UnitScan {
     offset += i;
     return i;
   }
-};
-
-// Valid UTF-8 throughout (shortest forms, no surrogates) whose characters look
-// like real text. A few GBK or Big5 characters can pass for UTF-8 sequences (鲁迅
-// in GBK, 議 in Big5, 岑参 as U+1BF2 and more), but seldom for ones that real text
-// uses: two-byte letters inside words of Latin letters (café), three-byte
-// characters in the ranges above, four-byte ones.
-// For a UTF-8 source every invalid sequence is counted; else the scan ends at the first.
-struct Utf8Scan {
-  explicit Utf8Scan(bool countInvalid) : countInvalid(countInvalid) {}
-  const bool countInvalid;
-  bool valid = true;
-  long sequences = 0, likely = 0;
-  bool wide = false;
-  bool prevLetter = false;  // the byte before the next one to take is an ASCII letter
-  std::size_t offset = 0;   // bytes taken before
-  long invalid = 0;
-  std::size_t firstInvalid = 0;
-  std::size_t asciiEnd = 0;  // just after the last ASCII byte before the first invalid sequence
-
-  std::size_t operator()(const unsigned char* p, std::size_t n, bool final) {
-    const std::size_t taken = Take(p, n, final);
-    offset += taken;
-    return taken;
-  }
-
-  std::size_t Take(const unsigned char* p, std::size_t n, bool final) {
-    if (!valid && !countInvalid) return n;
-    std::size_t i = 0;
-    while (i < n) {
-      if (p[i] < 0x80) {
-        const std::size_t ascii = n - i >= 8 ? AsciiRun(p + i) : 1;
-        i += ascii;
-        prevLetter = AsciiLetter(p[i - 1]);
-        if (invalid == 0) asciiEnd = offset + i;
-        continue;
-      }
-      // Hanzi and most of what real text holds take three bytes: read here, a run of them
-      // at once, the rest by ICU.
-      if (const std::size_t from = i; (p[i] & 0xF0) == 0xE0) {
-        long common = 0;
-        while (n - i >= 3 && (p[i] & 0xF0) == 0xE0 && (p[i + 1] & 0xC0) == 0x80 &&
-               (p[i + 2] & 0xC0) == 0x80) {
-          // E3-E9 lead U+3000-U+9FFF, all common, none a surrogate or overlong.
-          if (static_cast<unsigned>(p[i] - 0xE3) <= 0xE9 - 0xE3) {
-            ++common;
-            i += 3;
-            continue;
-          }
-          const UChar32 c = (p[i] & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
-          if (c < 0x800 || (c & 0xF800) == 0xD800) break;
-          common += CommonThreeByte(c);
-          i += 3;
-        }
-        if (i > from) {
-          likely += common;
-          wide = wide || common > 0;
-          sequences += static_cast<long>((i - from) / 3);
-          prevLetter = false;
-          continue;
-        }
-      }
-      if (!final && i + 1 + U8_COUNT_TRAIL_BYTES(p[i]) > n) break;  // may be cut
-      int32_t k = 0;
-      UChar32 c;
-      U8_NEXT(p + i, k, static_cast<int32_t>(std::min<std::size_t>(n - i, 4)), c);
-      if (c < 0) {
-        valid = false;
-        if (!countInvalid) return n;
-        if (invalid++ == 0) firstInvalid = offset + i;
-        prevLetter = false;
-        i += static_cast<std::size_t>(k);
-        continue;
-      }
-      if (k == 2) {
-        if (!final && i + 2 == n) break;  // the byte after it counts
-        likely += prevLetter || (i + 2 < n && AsciiLetter(p[i + 2]));
-      } else if (k == 4 || CommonThreeByte(c)) {
-        ++likely;
-        wide = true;
-      }
-      ++sequences;
-      prevLetter = false;
-      i += static_cast<std::size_t>(k);
-    }
-    return i;
-  }
-  bool Looks() const { return valid && 5 * likely >= 4 * sequences && (wide || likely > 1); }
 };
 
 // Runs scan over what it left before (carry) and piece, leaving in carry what it leaves now.
