@@ -180,10 +180,13 @@ class CheckAside {
   std::thread thread_;
 };
 
-// Files from this size on are checked aside, and their pieces converted on every core; for
-// smaller ones a thread costs more than it saves.
-constexpr std::size_t kCheckAsideFrom = 8 << 20;
+// Files from this size on have their pieces converted on every core; for smaller ones a
+// thread costs more than it saves.
 constexpr std::size_t kSplitFrom = 8 << 20;
+// Such a file is checked on a thread of its own on a machine with cores to spare for it.
+// On fewer, the thread that reads the file checks each piece as it reads it (a small part
+// of the work beside converting it), and the cores convert.
+constexpr unsigned kCheckAsideOnCores = 4;
 
 // One file's converted text, made piece by piece as the rewrite writes it. The file keeps its
 // old text when the encoding check refuses it (or, for a source found by detection, when
@@ -237,17 +240,21 @@ class ConvertedText : public NewText {
     // A small file is one piece: no room beyond it is made, nor cleared.
     limits.pieceSize =
         std::clamp(size_ + 1, std::min<std::size_t>(limits.pieceSize, 64 << 10), limits.pieceSize);
+    const bool checkAside =
+        checked && size_ >= kSplitFrom &&
+        options_.checkAside.value_or(std::thread::hardware_concurrency() >= kCheckAsideOnCores);
     if (size_ >= kSplitFrom) {
       // A big file's pieces are converted on the cores the check aside leaves. Each piece in
       // flight holds a few megabytes: a few at once keep a file's memory small on any number
       // of cores.
-      limits.threads = std::max<std::size_t>(PiecesAtOnce(options_.threads), 2) - (checked ? 1 : 0);
+      limits.threads =
+          std::max<std::size_t>(PiecesAtOnce(options_.threads), 2) - (checkAside ? 1 : 0);
     }
     PieceConverter converter(conversion, options_.mapping,
                              CharsetRewriteOf(conversion, options_.alterCharsetTag), limits);
     std::optional<EncodingGuard> guard;
     std::optional<CheckAside> aside;
-    if (checked && size_ >= kCheckAsideFrom) {
+    if (checkAside) {
       try {
         aside.emplace(source);
       } catch (const std::system_error&) {

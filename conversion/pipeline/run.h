@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ struct RunOptions {
   // Leave alone a file not in the mode's source encoding, and a UTF-8 file holding
   // characters the code page it goes to lacks.
   bool checkEncoding = true;
+  // Whether a big file's check reads its pieces on a thread of its own, beside the one that
+  // reads the file; by default where the machine has cores to spare for it.
+  std::optional<bool> checkAside = std::nullopt;
   PieceLimits pieces = {};
   // Called at the start of each file and after each piece read, on the run's thread.
   std::function<void(const RunProgress&)> progress = {};

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -339,25 +340,35 @@ TEST_F(RunTest, AnyNumberOfThreadsGivesTheFilesAndReportOfOne) {
   }
 }
 
-// A big file's pieces are converted on several threads: the bytes and the report of one.
+// A big file's pieces are converted on several threads, and checked on a thread of their
+// own or on the one that reads them: the bytes and the report of one thread. A file the
+// check refuses far into it is left alone either way, for the same reason.
 TEST_F(RunTest, ABigFileSplitAcrossThreadsGivesTheBytesOfOne) {
   std::string text = Gbk("<html><head><meta charset=gb2312></head>\n");
   const std::string line = Gbk("头发很长，后台开发，我们的软件很好用。") + "\n";
   while (text.size() < (9u << 20)) text += line;
-  text += Gbk("傈僳族\n");  // a character Big5 lacks, on the last line
+  const std::string refused = text + "\x81\x7F\n";  // no GBK unit, past the first pieces
+  text += Gbk("傈僳族\n");                          // a character Big5 lacks, on the last line
   std::vector<std::string> bytes, messages;
-  for (std::size_t threads : {1, 4}) {
-    const std::string path = dir / ("big" + std::to_string(threads) + ".htm");
-    WriteFile(path, text);
-    messages.push_back(
-        CompletionMessage(RunConversion({path}, ConversionMode::RbGB2Big5, {.threads = threads})));
-    bytes.push_back(ReadFile(path));
-    messages.back().replace(messages.back().find(path), path.size(), "PATH");
+  for (const auto& [threads, aside] :
+       {std::pair<std::size_t, bool>{1, false}, {4, false}, {4, true}, {1, true}}) {
+    for (const std::string* given : {&std::as_const(text), &refused}) {
+      const std::string path = dir / ("big" + std::to_string(threads) + ".htm");
+      WriteFile(path, *given);
+      messages.push_back(CompletionMessage(RunConversion(
+          {path}, ConversionMode::RbGB2Big5, {.checkAside = aside, .threads = threads})));
+      bytes.push_back(ReadFile(path));
+      messages.back().replace(messages.back().find(path), path.size(), "PATH");
+    }
   }
-  EXPECT_TRUE(bytes[0] == bytes[1]);
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    EXPECT_TRUE(bytes[i] == bytes[i % 2]) << i;
+    EXPECT_EQ(messages[i], messages[i % 2]) << i;
+  }
   EXPECT_TRUE(bytes[0].starts_with("<html><head><meta charset=big5></head>\n"));
-  EXPECT_EQ(messages[0], messages[1]);
   EXPECT_NE(messages[0].find("第一个是第 "), std::string::npos) << messages[0];
+  EXPECT_TRUE(bytes[1] == refused);
+  EXPECT_NE(messages[1].find("含有 1 处 GBK 中无效的字节序列"), std::string::npos) << messages[1];
 }
 
 // As a user to whom permissions apply.
