@@ -17,13 +17,12 @@
 
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
-#include <future>
-#include <new>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "base/spare_string.h"
 #include "conversion/encodings/loss_tally.h"
@@ -76,6 +75,9 @@ class PieceConverter {
   // tagDirection as CharsetTagDirection gives it; 0 for no tag step.
   PieceConverter(ConversionMode mode, CharMapping mapping, int tagDirection,
                  PieceLimits limits = {});
+  PieceConverter(const PieceConverter&) = delete;
+  PieceConverter& operator=(const PieceConverter&) = delete;
+  ~PieceConverter();
 
   // Where the next bytes of the text may be put: at least a piece's worth, RoomSize().
   char* Room();
@@ -93,9 +95,9 @@ class PieceConverter {
   void CountBreaks() { countBreaks_ = true; }
 
  private:
-  // A piece converted on a thread of its own, waiting to be delivered in order. Its buffers
-  // are spares of the thread that takes the pieces, so that each piece does not page in
-  // fresh memory.
+  // A piece converted on one of the converter's threads, waiting to be delivered in order.
+  // Its buffers are spares of the thread that takes the pieces, so that each piece does not
+  // page in fresh memory.
   struct Converted {
     bool lossy = false;
     LossTally tally;
@@ -105,8 +107,13 @@ class PieceConverter {
     SpareString out, scratch;  // converted, after the mark; between a mode's two steps
     std::string mark;          // written before it
     std::size_t start = 0;     // its offset in the text
-    std::future<Converted> converted;
+    // Where it stands: to be converted where it is delivered, or given to the threads and
+    // then converted there or failed (with what they threw).
+    enum class State { kHere, kQueued, kConverted, kFailed } state = State::kHere;
+    Converted converted;
+    std::exception_ptr failure;
   };
+  class Threads;
   std::size_t CharacterCut(bool forced);
   void Cut(std::size_t cut, const Sink& sink);
   void Convert(std::string_view piece, const Sink& sink);
@@ -140,6 +147,8 @@ class PieceConverter {
   // size.
   std::size_t InFlight() const;
   static constexpr std::size_t kInFlight = 4 << 20;
+  // Started with the first piece given to them; stopped before the pieces they hold go.
+  std::unique_ptr<Threads> threads_;
 };
 
 }  // namespace orvela
