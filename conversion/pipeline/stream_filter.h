@@ -15,9 +15,9 @@ namespace orvela {
 
 struct FilterLimits {
   PieceLimits pieces = {};
-  // How much of the text is held in memory while it is judged; the rest waits in an
-  // unnamed temporary file. The largest dictionaries take some 30 MB; this and the pieces
-  // keep the whole program under 64 MB.
+  // How much is held in memory while the text is judged (its conversion, or for detection
+  // the text itself); the rest waits in an unnamed temporary file. The largest dictionaries
+  // take some 30 MB; this and the pieces keep the whole program under 64 MB.
   std::size_t heldInMemory = 8 << 20;
 };
 
@@ -29,9 +29,9 @@ struct FilterOutcome {
 };
 
 // Converts what `in` gives to its end onto `out`, the charset declaration untouched. With
-// check, the text is judged first as a file is (SourceProblem), and with no source named,
-// its encoding is found by detection (the check is then detection's): either needs the
-// whole text before a byte may be written, for a text refused or undecided writes nothing.
+// check, the text is judged as a file is (SourceProblem), and with no source named, its
+// encoding is found by detection (the check is then detection's): either needs the whole
+// text before a byte may be written, for a text refused or undecided writes nothing.
 // Without either, it streams straight through. Throws Error when `in` cannot be read, `out`
 // cannot be written, or the temporary file cannot be made, written or read.
 FilterOutcome FilterStream(const Conversion& conversion, CharMapping mapping, bool check, int in,

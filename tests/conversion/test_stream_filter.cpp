@@ -219,9 +219,9 @@ TEST_F(StreamFilterTest, ARefusedTextWritesNothing) {
   }
 }
 
-// The temporary file is needed only for a text held past the bound: a text that streams
-// through or fits in memory converts even where no file can be made, and one that needs it
-// names the folder.
+// The temporary file is needed only for what is held past the bound: a text that streams
+// through, or whose conversion fits in memory while it is judged, converts even where no file
+// can be made, and one that needs it names the folder.
 TEST_F(StreamFilterTest, OnlyATextHeldPastTheBoundNeedsTheTemporaryFile) {
   const std::string missing = tmp_ / "missing";
   ::setenv("TMPDIR", missing.c_str(), 1);
@@ -230,7 +230,7 @@ TEST_F(StreamFilterTest, OnlyATextHeldPastTheBoundNeedsTheTemporaryFile) {
   const std::string expected = ApplyConversion(gbToUtf8, text);
   EXPECT_TRUE(Filter(gbToUtf8, false, text).out == expected);
   EXPECT_TRUE(Filter(gbToUtf8, true, text, CharMapping::kPhrases,
-                     {.pieces = {.pieceSize = 64}, .heldInMemory = text.size()})
+                     {.pieces = {.pieceSize = 64}, .heldInMemory = expected.size()})
                   .out == expected);
   try {
     Filter(gbToUtf8, true, text);
