@@ -1,13 +1,14 @@
 #include "conversion/pipeline/piece_converter.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
+#include <exception>
+#include <memory>
+#include <new>
 #include <thread>
 #include <utility>
-#include <vector>
 
+#include "base/work_threads.h"
 #include "conversion/pipeline/charset_tag.h"
 #include "conversion/pipeline/mode_steps.h"
 #include "conversion/transcode/transcoder.h"
@@ -30,79 +31,6 @@ PieceConverter::PieceConverter(ConversionMode mode, CharMapping mapping, int tag
     : PieceConverter(RowOf(mode), mapping,
                      tagDirection ? std::optional(CharsetRewriteOf(tagDirection)) : std::nullopt,
                      limits) {}
-
-// The threads that convert pieces, kept for the text's whole length: a thread started a
-// piece cost about as much as converting a tenth of it. They take the pieces in the order
-// given, and are started as pieces find none idle, up to a number.
-class PieceConverter::Threads {
- public:
-  Threads(const PieceConverter& owner, std::size_t most) : owner_(owner), most_(most) {}
-  ~Threads() {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    changed_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  // Queues the piece; false when not even one thread can be had (a memory limit), and the
-  // piece is left to be converted where it is delivered.
-  bool Add(Pending& piece) {
-    {
-      std::lock_guard lock(mutex_);
-      if (idle_ == 0 && threads_.size() < most_) {
-        try {
-          threads_.emplace_back([this] { Serve(); });
-        } catch (const std::system_error&) {
-          if (threads_.empty()) return false;
-          most_ = threads_.size();  // as many as could be had
-        }
-      }
-      piece.state = Pending::State::kQueued;
-      queue_.push_back(&piece);
-    }
-    changed_.notify_all();
-    return true;
-  }
-  // Until the piece is converted or failed.
-  void Wait(const Pending& piece) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return piece.state != Pending::State::kQueued; });
-  }
-
- private:
-  void Serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      ++idle_;
-      changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-      --idle_;
-      if (closing_) return;
-      Pending& piece = *queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      Pending::State state = Pending::State::kConverted;
-      try {
-        piece.converted = owner_.ConvertAlone(piece);
-      } catch (...) {
-        piece.failure = std::current_exception();
-        state = Pending::State::kFailed;
-      }
-      lock.lock();
-      piece.state = state;
-      changed_.notify_all();
-    }
-  }
-
-  const PieceConverter& owner_;
-  std::size_t most_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Pending*> queue_;
-  std::size_t idle_ = 0;  // threads waiting for a piece
-  bool closing_ = false;
-  std::vector<std::thread> threads_;
-};
 
 PieceConverter::~PieceConverter() = default;
 
@@ -212,9 +140,20 @@ void PieceConverter::Convert(std::string_view piece, const Sink& sink) {
   next.text.assign(piece);
   next.mark.assign(mark);
   next.start = start;
-  if (!threads_) threads_ = std::make_unique<Threads>(*this, limits_.threads);
+  // The threads are kept for the text's whole length: a thread started a piece cost about as
+  // much as converting a tenth of it.
+  if (!threads_)
+    threads_ = std::make_unique<WorkThreads<Pending>>(limits_.threads, &Pending::over,
+                                                      [this](Pending& piece) {
+                                                        try {
+                                                          piece.converted = ConvertAlone(piece);
+                                                        } catch (...) {
+                                                          piece.failure = std::current_exception();
+                                                        }
+                                                      });
+  next.queued = threads_->Add(next);
   // No thread to be had (a memory limit): this piece and the rest convert here.
-  if (!threads_->Add(next)) limits_.threads = 1;
+  if (!next.queued) limits_.threads = 1;
   if (limits_.threads <= 1)
     while (!pending_.empty()) DeliverOldest(sink);
 }
@@ -234,8 +173,8 @@ PieceConverter::Converted PieceConverter::ConvertAlone(Pending& piece) const {
 
 void PieceConverter::DeliverOldest(const Sink& sink) {
   Pending& oldest = pending_.front();
-  if (oldest.state == Pending::State::kQueued) threads_->Wait(oldest);
-  if (oldest.state == Pending::State::kFailed) {
+  if (oldest.queued) threads_->Wait(oldest);
+  if (oldest.failure) {
     try {
       std::rethrow_exception(oldest.failure);
     } catch (const std::bad_alloc&) {
@@ -244,7 +183,7 @@ void PieceConverter::DeliverOldest(const Sink& sink) {
       limits_.threads = 1;
     }
   }
-  if (oldest.state != Pending::State::kConverted) oldest.converted = ConvertAlone(oldest);
+  if (!oldest.queued || oldest.failure) oldest.converted = ConvertAlone(oldest);
   const Converted& converted = oldest.converted;
   Deliver(oldest.text, oldest.out, converted.lossy, converted.tally, oldest.start, sink);
   pending_.pop_front();

@@ -32,6 +32,9 @@
 
 namespace orvela {
 
+template <class Item>
+class WorkThreads;
+
 class ModeSteps;
 
 // The characters written as "?" for want of a form in the target: how many, the first, and
@@ -107,13 +110,11 @@ class PieceConverter {
     SpareString out, scratch;  // converted, after the mark; between a mode's two steps
     std::string mark;          // written before it
     std::size_t start = 0;     // its offset in the text
-    // Where it stands: to be converted where it is delivered, or given to the threads and
-    // then converted there or failed (with what they threw).
-    enum class State { kHere, kQueued, kConverted, kFailed } state = State::kHere;
+    bool queued = false;       // given to the threads, else converted where it is delivered
+    bool over = false;         // their work on it is over: converted, or failed
     Converted converted;
-    std::exception_ptr failure;
+    std::exception_ptr failure;  // what converting it threw there
   };
-  class Threads;
   std::size_t CharacterCut(bool forced);
   void Cut(std::size_t cut, const Sink& sink);
   void Convert(std::string_view piece, const Sink& sink);
@@ -148,7 +149,7 @@ class PieceConverter {
   std::size_t InFlight() const;
   static constexpr std::size_t kInFlight = 4 << 20;
   // Started with the first piece given to them; stopped before the pieces they hold go.
-  std::unique_ptr<Threads> threads_;
+  std::unique_ptr<WorkThreads<Pending>> threads_;
 };
 
 }  // namespace orvela

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -24,6 +23,7 @@
 #include "base/interrupted_rewrite.h"
 #include "base/safe_rewrite.h"
 #include "base/whole_file.h"
+#include "base/work_threads.h"
 #include "conversion/detect/codepage_coverage.h"
 #include "conversion/detect/detector.h"
 #include "conversion/detect/display_name.h"
@@ -358,7 +358,7 @@ struct Job {
   std::optional<std::string> why;  // a dry run's verdict
   std::exception_ptr failure;      // of making it, thrown again when it is finished
   Resumed resumed = Resumed::kNothing;
-  bool made = false;
+  bool made = false;                    // under the making threads' lock
   std::atomic<std::uint64_t> read = 0;  // bytes read so far, for progress
 };
 
@@ -378,70 +378,6 @@ void MakeJob(Job& job, const RunOptions& options) {
     job.failure = std::current_exception();
   }
 }
-
-// Threads that make jobs in the order they are added. Destroying the pool lets the jobs being
-// made finish, takes no more, and joins the threads.
-class MakerPool {
- public:
-  MakerPool(std::size_t threads, const RunOptions& options) : options_(options) {
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); });
-  }
-  ~MakerPool() {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    changed_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  void Add(Job& job) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(&job);
-    }
-    changed_.notify_all();
-  }
-  // Waits until the job is made; every tick meanwhile, and once it is, calls tick.
-  void Wait(const Job& job, const std::function<void()>& tick) {
-    {
-      std::unique_lock lock(mutex_);
-      while (!job.made) {
-        if (!tick) {
-          changed_.wait(lock);
-          continue;
-        }
-        changed_.wait_for(lock, std::chrono::milliseconds(100));
-        lock.unlock();
-        tick();
-        lock.lock();
-      }
-    }
-    if (tick) tick();
-  }
-
- private:
-  void Serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-      if (closing_) return;
-      Job& job = *queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      MakeJob(job, options_);
-      lock.lock();
-      job.made = true;
-      changed_.notify_all();
-    }
-  }
-
-  const RunOptions& options_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Job*> queue_;
-  bool closing_ = false;
-  std::vector<std::thread> threads_;
-};
 
 // Destroys finished jobs on a thread of its own: closing the last descriptor of a file replaced
 // frees its blocks, which would otherwise hold up the thread that puts the next files in place.
@@ -595,14 +531,21 @@ RunReport RunConversion(const std::vector<std::string>& paths, const Conversion&
     return job;
   };
   std::optional<JobDropper> dropper;  // after jobs: done with them before they go
-  std::optional<MakerPool> pool;      // after jobs: destroyed, and joined, before them
+  // Threads that make jobs in the order they are added; after jobs: destroyed, and joined,
+  // before them.
+  std::optional<WorkThreads<Job>> pool;
   if (!serial) {
     dropper.emplace();
-    pool.emplace(threads, options);
+    pool.emplace(threads, &Job::made, [&options](Job& job) { MakeJob(job, options); });
   }
   const std::size_t ahead = 2 * threads;  // files made ahead of the one being finished
   auto admit = [&] {
-    while (pool && opened < paths.size() && jobs.size() < ahead) pool->Add(open());
+    while (pool && opened < paths.size() && jobs.size() < ahead) {
+      Job& job = open();
+      if (pool->Add(job)) continue;
+      MakeJob(job, options);  // no thread to be had (a memory limit): made here
+      job.made = true;
+    }
   };
   // The folders' new names are flushed a few folders at a time and before the run ends, not
   // once a file: a tree's files come folder by folder.
