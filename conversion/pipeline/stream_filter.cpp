@@ -34,14 +34,6 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// The characters the converter lost to "?", described, when there are any.
-std::optional<std::string> LostOf(const PieceConverter& converter, const Conversion& conversion) {
-  const LostCharacters& lost = converter.Lost();
-  if (lost.count == 0) return std::nullopt;
-  return DescribeLacking(lost.count, conversion.target->name, lost.first,
-                         1 + lost.breaksBeforePiece.value_or(0) + lost.breaksInPiece);
-}
-
 // Converts what read gives, to its end (a read of 0), onto sink: each piece read is shown
 // to look (which may stop the conversion: the rest is only read) before it is converted.
 // The characters lost to "?", described, when there are any.
@@ -62,7 +54,10 @@ std::optional<std::string> Convert(const Conversion& conversion, CharMapping map
   }
   if (stopped) return std::nullopt;
   converter.Finish(sink);
-  return LostOf(converter, conversion);
+  const LostCharacters& lost = converter.Lost();
+  if (lost.count == 0) return std::nullopt;
+  return DescribeLacking(lost.count, conversion.target->name, lost.first,
+                         1 + lost.breaksBeforePiece.value_or(0) + lost.breaksInPiece);
 }
 
 constexpr std::size_t kReadSize = 1 << 20;
